@@ -1,0 +1,110 @@
+#include "Settings.h"
+
+#include "engine/Level.h"
+#include "platform/Files.h"
+
+#include <cstdlib>
+#include <system_error>
+
+namespace fs = std::filesystem;
+
+namespace quib {
+
+namespace {
+
+constexpr std::string_view kNoSetupText =
+    "Bitte zuerst das QuibGame Setup starten, und dort mindestens den PFAD einstellen!";
+constexpr std::string_view kNoSetupTitle = "nix function!";
+constexpr std::string_view kNoLevelTitle = "nix Level!";
+
+std::string NoLevelText() {
+    return "Die Datei Level000.Qib ist besch\xC3\xA4" "digt oder konnte nicht gefunden werden. "
+           "Wahrscheinlich ist der Pfad falsch festgelegt.\r\r-> Starte das QuibGame Setup!";
+}
+
+// Opens the settings file, creating it (and its folder) when missing.
+RecordFile OpenSettings() {
+    fs::path path = SettingsFilePath();
+    std::error_code ec;
+    if (!path.parent_path().empty())
+        fs::create_directories(path.parent_path(), ec);
+    return RecordFile(path, SettingsRecord::kSize);
+}
+
+} // namespace
+
+fs::path SettingsFilePath() {
+    const char* config = std::getenv("XDG_CONFIG_HOME");
+    if (config && *config)
+        return fs::path(config) / "QuibGame.Ini";
+    const char* home = std::getenv("HOME");
+    return fs::path(home && *home ? home : ".") / ".config" / "QuibGame.Ini";
+}
+
+std::string DeriveDataPath(const FixedText<256>& dataFolder) {
+    std::string path = Cp1252ToUtf8(Trim(dataFolder.Str()));
+    if (path.empty() || path.back() != '\\')
+        path += '\\';
+    return path;
+}
+
+bool LoadSettings(Game& game, MessagePort& messages, ProcessEndPort& end) {
+    std::uint64_t length = 0;
+    std::array<std::uint8_t, SettingsRecord::kSize> raw{};
+    try {
+        RecordFile file = OpenSettings();
+        length = file.Length();
+        if (length > 0) {
+            std::size_t got = file.Read(1, raw);
+            // A short file: what is missing counts as blank text and zero counters.
+            std::fill(raw.begin() + static_cast<std::ptrdiff_t>(std::min<std::size_t>(got, 692)),
+                      raw.begin() + 692, std::uint8_t{' '});
+        }
+    } catch (const FileError&) {
+        length = 0; // an unreadable settings file is as good as none
+    }
+    if (length == 0) {
+        messages.Show(kNoSetupText, kNoSetupTitle, MsgIcon::Information, MsgButtons::Ok);
+        end.EndNow();
+        return false;
+    }
+    game.settings = SettingsRecord::Decode(raw.data());
+    game.settings.Starts = SaturatingAdd32(game.settings.Starts, 1);
+    game.state.DataPath = DeriveDataPath(game.settings.DataFolder);
+
+    fs::path level0 = DataFile(game.state, "Level000.Qib");
+    std::uint64_t levelLength = 0;
+    bool opened = false;
+    try {
+        RecordFile file(level0, QuestionRecord::kSize);
+        opened = true;
+        levelLength = file.Length();
+    } catch (const FileError&) {
+        // The folder does not exist or cannot be read: the same as a missing level file.
+    }
+    if (levelLength > 0) {
+        game.state.StartNewGame();
+        return true;
+    }
+    messages.Show(NoLevelText(), kNoLevelTitle, MsgIcon::Information, MsgButtons::Ok);
+    if (opened) {
+        try {
+            DeleteFile(level0);
+        } catch (const FileError&) {
+        }
+    }
+    end.EndNow();
+    return false;
+}
+
+void SaveSettings(Game& game) {
+    game.settings.Status = "GEKLAPPT!";
+    auto bytes = game.settings.Encode();
+    fs::path path = SettingsFilePath();
+    std::error_code ec;
+    if (!path.parent_path().empty())
+        fs::create_directories(path.parent_path(), ec);
+    AtomicReplace(path, bytes);
+}
+
+} // namespace quib

@@ -1,0 +1,26 @@
+#pragma once
+// The settings file: where the data folder is, and the play counters kept across runs.
+#include "engine/GameState.h"
+#include "platform/Ports.h"
+
+#include <filesystem>
+
+namespace quib {
+
+// $XDG_CONFIG_HOME/QuibGame.Ini, else ~/.config/QuibGame.Ini.
+std::filesystem::path SettingsFilePath();
+
+// DataFolder with blanks around it removed and a "\" appended when it does not end in one;
+// converted to UTF-8 for the file system.
+std::string DeriveDataPath(const FixedText<256>& dataFolder);
+
+// Reads the settings, counts the start, derives DataPath, checks the level-0 file and sets up a
+// new game. On a failed check it shows its message, asks `end` to end the process and returns
+// false; nothing is written to the settings file then.
+bool LoadSettings(Game& game, MessagePort& messages, ProcessEndPort& end);
+
+// Writes the settings record back with Status "GEKLAPPT!" and the counters as counted, replacing
+// the file atomically. Throws FileError when the file cannot be written.
+void SaveSettings(Game& game);
+
+} // namespace quib

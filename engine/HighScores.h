@@ -1,0 +1,20 @@
+#pragma once
+// Game over and the high-score table "HighScr1.qib".
+#include "engine/GameState.h"
+#include "engine/MainView.h"
+
+#include <string>
+#include <vector>
+
+namespace quib {
+
+// Moves to the game-over page (level 0, question 1) and enters the player into the table.
+void GameOver(GameState& state, MainView& view);
+// Inserts one record at its sorted place (descending Score, newest first among equals).
+void InsertHighScore(const GameState& state, const FixedText<60>& playerName, std::int16_t score);
+// Header and entry lines of the whole table, in display order (Windows-1252).
+std::vector<std::string> HighScoreLines(const GameState& state);
+// Deletes the table file; nothing happens when there is none.
+void ClearHighScores(const GameState& state);
+
+} // namespace quib

@@ -1,0 +1,102 @@
+#pragma once
+// Files of the data folder: names matched without regard to letter case and trailing blanks,
+// fixed-length record files, text lines, delete, rename and atomic replace.
+#include <cstdint>
+#include <filesystem>
+#include <span>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace quib {
+
+// A failed file operation, with the file's path and the system's reason.
+class FileError : public std::runtime_error {
+public:
+    FileError(const std::filesystem::path& path, const std::string& what);
+    const std::filesystem::path& path() const { return path_; }
+
+private:
+    std::filesystem::path path_;
+};
+
+// Resolves a name built by plain concatenation (DataPath + "Level001.qib", DataPath +
+// "QuibPics\" + picture) on the real file system. "\" and "/" both separate folders; each part is
+// matched against the folder's entries without regard to letter case and trailing blanks; a part
+// that matches nothing is taken with its trailing blanks removed. A leading separator makes the
+// name absolute. The name is UTF-8.
+std::filesystem::path ResolveName(std::string_view name);
+
+// Splits a name at "\" and "/" into its non-empty parts.
+std::vector<std::string> SplitName(std::string_view name);
+
+// Same name for the data folder: equal after removing trailing blanks and ignoring letter case
+// (ASCII and the Latin-1 letters in UTF-8).
+bool SameFileName(std::string_view a, std::string_view b);
+
+// A random-access file of fixed-length records without a header. Record n counts from 1.
+class RecordFile {
+public:
+    // Opens for reading and writing, creating a missing file empty. A file that exists but may
+    // only be read is opened read-only. Throws FileError when neither works.
+    RecordFile(const std::filesystem::path& path, std::size_t recordLength);
+    ~RecordFile();
+    RecordFile(const RecordFile&) = delete;
+    RecordFile& operator=(const RecordFile&) = delete;
+    RecordFile(RecordFile&& other) noexcept;
+    RecordFile& operator=(RecordFile&& other) noexcept;
+
+    std::uint64_t Length() const;
+    // The file length divided by the record length, as a real number.
+    double RecordCount() const;
+    std::size_t RecordLength() const { return recordLength_; }
+    const std::filesystem::path& Path() const { return path_; }
+
+    // Reads record n into out (out.size() may be less than the record length, for the first
+    // bytes of a record). Bytes beyond the end of the file are set to 0; returns how many bytes
+    // came from the file.
+    std::size_t Read(std::int64_t n, std::span<std::uint8_t> out) const;
+    // Reads count whole records starting at record first in one call (block I/O).
+    std::size_t ReadRecords(std::int64_t first, std::int64_t count,
+                            std::vector<std::uint8_t>& out) const;
+    void Write(std::int64_t n, std::span<const std::uint8_t> bytes);
+    // Writes consecutive records starting at record first in one call.
+    void WriteRecords(std::int64_t first, std::span<const std::uint8_t> bytes);
+    void Truncate(std::uint64_t length);
+    // Flushes the file's data to the disk.
+    void Sync();
+
+private:
+    std::filesystem::path path_;
+    std::size_t recordLength_ = 1;
+    int fd_ = -1;
+};
+
+// Reads a whole file; an absent file gives an empty result. Throws FileError on other failures.
+std::vector<std::uint8_t> ReadWholeFile(const std::filesystem::path& path);
+
+// Reads a text file line by line. Lines end in CR LF; a lone LF or CR also ends a line.
+class TextLineReader {
+public:
+    explicit TextLineReader(const std::filesystem::path& path); // throws FileError when missing
+    // The next line without its line end; false at the end of the file.
+    bool ReadLine(std::string& line);
+    bool AtEnd() const { return pos_ >= data_.size(); }
+
+private:
+    std::vector<std::uint8_t> data_;
+    std::size_t pos_ = 0;
+};
+
+// Deletes a file; returns false when there was none. Throws FileError on other failures.
+bool DeleteFile(const std::filesystem::path& path);
+// Renames within one folder, replacing the target. Throws FileError.
+void RenameFile(const std::filesystem::path& from, const std::filesystem::path& to);
+// Replaces the whole file: writes a temporary file in the same folder, flushes it and renames
+// it over the old one, so an interruption leaves either the old or the new file.
+void AtomicReplace(const std::filesystem::path& path, std::span<const std::uint8_t> bytes);
+// Flushes a folder's entries (after a rename) to the disk.
+void SyncFolder(const std::filesystem::path& folder);
+
+} // namespace quib

@@ -1,0 +1,146 @@
+#include "data/Settings.h"
+#include "engine/Records.h"
+#include "TestSupport.h"
+
+#include <gtest/gtest.h>
+
+using namespace quib;
+using namespace quib::test;
+
+namespace {
+
+// A data folder with a non-empty Level000.Qib and a settings file that names it.
+struct SettingsFixture : ::testing::Test {
+    TempDir dir;
+    ScriptedMessages messages;
+    RecordedEnd end;
+    Game game;
+
+    std::filesystem::path DataFolder() const { return dir / "data"; }
+    std::filesystem::path Ini() const { return dir / "config" / "QuibGame.Ini"; }
+
+    SettingsRecord WriteSettings(const std::string& dataFolder) {
+        SettingsRecord r;
+        r.Status = "alt";
+        r.SetupText1 = "Setup eins";
+        r.SetupText2 = "Setup zwei";
+        r.DataFolder = dataFolder;
+        r.Starts = 4;
+        r.Seconds = 100;
+        r.Answers = 7;
+        WriteBytes(Ini(), ToVector(r.Encode()));
+        return r;
+    }
+    void WriteLevel0(std::size_t bytes) {
+        std::filesystem::create_directories(DataFolder());
+        WriteBytes(DataFolder() / "Level000.qib", std::vector<std::uint8_t>(bytes, 1));
+    }
+};
+
+} // namespace
+
+TEST_F(SettingsFixture, MissingSettingsFileShowsSetupMessageLeavesEmptyFileAndEnds) {
+    EXPECT_FALSE(LoadSettings(game, messages, end));
+    ASSERT_EQ(messages.shown.size(), 1u);
+    EXPECT_EQ(messages.shown[0].text,
+              "Bitte zuerst das QuibGame Setup starten, und dort mindestens den PFAD einstellen!");
+    EXPECT_EQ(messages.shown[0].title, "nix function!");
+    EXPECT_EQ(messages.shown[0].icon, MsgIcon::Information);
+    EXPECT_EQ(end.calls, 1);
+    EXPECT_TRUE(std::filesystem::exists(Ini()));
+    EXPECT_EQ(std::filesystem::file_size(Ini()), 0u);
+}
+
+TEST_F(SettingsFixture, Level0CheckDeletesTheEmptyFileAndLeavesSettingsUntouched) {
+    for (bool existsEmpty : {false, true}) {
+        WriteSettings(DataFolder().string());
+        auto before = ReadBytes(Ini());
+        std::filesystem::create_directories(DataFolder());
+        if (existsEmpty)
+            WriteLevel0(0);
+        messages.shown.clear();
+        EXPECT_FALSE(LoadSettings(game, messages, end));
+        ASSERT_EQ(messages.shown.size(), 1u);
+        EXPECT_EQ(messages.shown[0].title, "nix Level!");
+        EXPECT_EQ(messages.shown[0].text,
+                  "Die Datei Level000.Qib ist beschädigt oder konnte nicht gefunden werden. "
+                  "Wahrscheinlich ist der Pfad falsch festgelegt.\r\r-> Starte das QuibGame Setup!");
+        EXPECT_FALSE(std::filesystem::exists(DataFolder() / "Level000.Qib"));
+        EXPECT_FALSE(std::filesystem::exists(DataFolder() / "Level000.qib"));
+        EXPECT_EQ(ReadBytes(Ini()), before);
+    }
+    EXPECT_EQ(end.calls, 2);
+}
+
+TEST_F(SettingsFixture, OneByteLevel0PassesAndStartsANewGame) {
+    WriteSettings(DataFolder().string());
+    WriteLevel0(1);
+    game.state.IQ = 5;
+    game.state.Inventory[3].Count = 2;
+    ASSERT_TRUE(LoadSettings(game, messages, end));
+    EXPECT_TRUE(messages.shown.empty());
+    EXPECT_EQ(game.settings.Starts, 5);
+    EXPECT_EQ(game.state.IQ, 0);
+    EXPECT_EQ(game.state.Level, 1);
+    EXPECT_EQ(game.state.Question, 1);
+    EXPECT_EQ(game.state.Inventory[3].Count, 0);
+    EXPECT_EQ(game.state.DataPath, DataFolder().string() + "\\");
+}
+
+TEST(DeriveDataPath, TrimsAndEndsInBackslash) {
+    struct {
+        std::string folder, path;
+    } cases[] = {{"C:\\Spiel", "C:\\Spiel\\"},   {"C:\\Spiel\\", "C:\\Spiel\\"},
+                 {"  C:\\Spiel  ", "C:\\Spiel\\"}, {"   ", "\\"},
+                 {"/home/x/Qu\xE4l", "/home/x/Quäl\\"}};
+    for (auto& c : cases)
+        EXPECT_EQ(DeriveDataPath(FixedText<256>(c.folder)), c.path) << c.folder;
+}
+
+TEST_F(SettingsFixture, OrdinaryRunWritesCountersBackByteForByte) {
+    SettingsRecord before = WriteSettings("  " + DataFolder().string() + "  ");
+    WriteLevel0(QuestionRecord::kSize);
+    ASSERT_TRUE(LoadSettings(game, messages, end));
+    for (int tick = 0; tick < 75; ++tick)
+        game.settings.Seconds = SaturatingAdd32(game.settings.Seconds, 1);
+    for (int answer = 0; answer < 12; ++answer)
+        game.settings.Answers = SaturatingAdd32(game.settings.Answers, 1);
+    SaveSettings(game);
+
+    SettingsRecord expected = before;
+    expected.Status = "GEKLAPPT!";
+    expected.Starts = before.Starts + 1;
+    expected.Seconds = before.Seconds + 75;
+    expected.Answers = before.Answers + 12;
+    EXPECT_EQ(ReadBytes(Ini()), ToVector(expected.Encode()));
+}
+
+TEST_F(SettingsFixture, ShortSettingsFileReadsWhatIsThereAndBlanksTheRest) {
+    SettingsRecord full;
+    full.DataFolder = DataFolder().string();
+    auto bytes = ToVector(full.Encode());
+    bytes.resize(436 + DataFolder().string().size()); // ends inside DataFolder
+    WriteBytes(Ini(), bytes);
+    WriteLevel0(1);
+    ASSERT_TRUE(LoadSettings(game, messages, end));
+    EXPECT_EQ(game.state.DataPath, DataFolder().string() + "\\");
+    EXPECT_EQ(game.settings.Starts, 1);
+    EXPECT_EQ(game.settings.Seconds, 0);
+}
+
+TEST_F(SettingsFixture, StartsAtTheTopOfTheRangeStaysThere) {
+    SettingsRecord r = WriteSettings(DataFolder().string());
+    r.Starts = std::numeric_limits<std::int32_t>::max();
+    WriteBytes(Ini(), ToVector(r.Encode()));
+    WriteLevel0(1);
+    ASSERT_TRUE(LoadSettings(game, messages, end));
+    EXPECT_EQ(game.settings.Starts, std::numeric_limits<std::int32_t>::max());
+}
+
+TEST_F(SettingsFixture, DataFolderThatDoesNotExistIsRefusedLikeAMissingLevelFile) {
+    WriteSettings((dir / "gibtsnicht").string());
+    EXPECT_FALSE(LoadSettings(game, messages, end));
+    ASSERT_EQ(messages.shown.size(), 1u);
+    EXPECT_EQ(messages.shown[0].title, "nix Level!");
+    EXPECT_FALSE(std::filesystem::exists(dir / "gibtsnicht"));
+}

@@ -1,0 +1,156 @@
+#pragma once
+// Fixtures shared by the tests: a temporary folder that also serves as XDG_CONFIG_HOME, a
+// scripted message box, a recorded end of the process and a recording main view.
+#include "engine/GameState.h"
+#include "engine/MainView.h"
+#include "platform/Ports.h"
+
+#include <array>
+#include <cstdint>
+#include <cstdlib>
+#include <deque>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace quib::test {
+
+// A fresh temporary folder, removed at the end; XDG_CONFIG_HOME points into it so the tests
+// never touch the real settings file.
+class TempDir {
+public:
+    TempDir() {
+        std::random_device rd;
+        path_ = std::filesystem::temp_directory_path() /
+                ("quibtest-" + std::to_string(rd()) + std::to_string(rd()));
+        std::filesystem::create_directories(path_ / "config");
+        oldConfig_ = std::getenv("XDG_CONFIG_HOME") ? std::getenv("XDG_CONFIG_HOME") : "";
+        setenv("XDG_CONFIG_HOME", (path_ / "config").c_str(), 1);
+    }
+    ~TempDir() {
+        if (oldConfig_.empty())
+            unsetenv("XDG_CONFIG_HOME");
+        else
+            setenv("XDG_CONFIG_HOME", oldConfig_.c_str(), 1);
+        std::error_code ec;
+        std::filesystem::remove_all(path_, ec);
+    }
+    const std::filesystem::path& path() const { return path_; }
+    std::filesystem::path operator/(const std::string& name) const { return path_ / name; }
+    // DataPath form of a subfolder: UTF-8 ending in "\".
+    std::string DataPath(const std::string& sub = "") const {
+        auto p = sub.empty() ? path_ : path_ / sub;
+        std::filesystem::create_directories(p);
+        return p.string() + "\\";
+    }
+
+private:
+    std::filesystem::path path_;
+    std::string oldConfig_;
+};
+
+inline std::vector<std::uint8_t> ReadBytes(const std::filesystem::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
+
+inline void WriteBytes(const std::filesystem::path& p, const std::vector<std::uint8_t>& bytes) {
+    std::ofstream out(p, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+template <std::size_t N>
+std::vector<std::uint8_t> ToVector(const std::array<std::uint8_t, N>& a) {
+    return {a.begin(), a.end()};
+}
+
+// Records every message box and answers from a script (OK for OK boxes; Yes/No as scripted,
+// Yes when the script is empty).
+struct ScriptedMessages : MessagePort {
+    struct Shown {
+        std::string text;
+        std::optional<std::string> title;
+        MsgIcon icon;
+        MsgButtons buttons;
+    };
+    std::vector<Shown> shown;
+    std::deque<MsgResult> answers;
+
+    MsgResult Show(std::string_view text, std::optional<std::string_view> title, MsgIcon icon,
+                   MsgButtons buttons) override {
+        shown.push_back({std::string(text),
+                         title ? std::optional<std::string>(std::string(*title)) : std::nullopt,
+                         icon, buttons});
+        if (buttons == MsgButtons::Ok)
+            return MsgResult::Ok;
+        if (answers.empty())
+            return MsgResult::Yes;
+        MsgResult r = answers.front();
+        answers.pop_front();
+        return r;
+    }
+};
+
+struct RecordedEnd : ProcessEndPort {
+    int calls = 0;
+    void EndNow() override { ++calls; }
+};
+
+// A main view that keeps what was shown, for checks without a screen.
+struct FakeView : MainView {
+    std::string questionText;
+    std::filesystem::path lastPictureRequest;
+    std::filesystem::path picture; // the picture on show (kept on a failed load)
+    bool pictureVisible = true;
+    bool noticeVisible = false;
+    std::array<std::string, 4> captions;
+    std::array<bool, 4> visible{};
+    int selected = -1;
+    std::string levelLabel, iqLabel;
+    std::vector<std::string> inventory;
+    bool pictureView = true; // Option1 selected
+    int pictureViewSwitches = 0;
+    int answerFocus = 0;
+    // Decides a load; by default the file system decides (missing file or folder).
+    PictureLoadResult (*loader)(const std::filesystem::path&) = nullptr;
+
+    void SetQuestionText(const std::string& t) override { questionText = t; }
+    PictureLoadResult LoadPicture(const std::filesystem::path& f) override {
+        lastPictureRequest = f;
+        PictureLoadResult r = loader ? loader(f) : ProbePictureFile(f);
+        if (r == PictureLoadResult::Loaded)
+            picture = f;
+        return r;
+    }
+    void SetPictureVisible(bool v) override { pictureVisible = v; }
+    void SetNoPictureNoticeVisible(bool v) override { noticeVisible = v; }
+    void SetAnswerCaption(int i, const std::string& c) override { captions.at(i) = c; }
+    void SetAnswerVisible(int i, bool v) override { visible.at(i) = v; }
+    void SetAnswerSelected(int i, bool s) override {
+        if (s)
+            selected = i;
+        else if (selected == i)
+            selected = -1;
+    }
+    int SelectedAnswer() const override { return selected; }
+    void SetLevelLabel(const std::string& t) override { levelLabel = t; }
+    void SetIQLabel(const std::string& t) override { iqLabel = t; }
+    void ClearInventoryList() override { inventory.clear(); }
+    void AddInventoryLine(const std::string& l) override { inventory.push_back(l); }
+    void ShowPictureView() override {
+        pictureView = true;
+        pictureVisible = true;
+        ++pictureViewSwitches;
+    }
+    void FocusAnswerButton() override { ++answerFocus; }
+    // The player's view switch to the inventory (Option2_Click).
+    void ShowInventoryView() {
+        pictureView = false;
+        pictureVisible = false;
+    }
+};
+
+} // namespace quib::test
