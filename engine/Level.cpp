@@ -2,6 +2,8 @@
 
 #include "platform/Files.h"
 
+#include <stdexcept>
+
 namespace quib {
 
 std::string LevelFileName(std::int16_t level) {
@@ -16,6 +18,9 @@ std::filesystem::path DataFile(const GameState& state, const std::string& name) 
 }
 
 std::optional<std::filesystem::path> PictureFile(const GameState& state, std::string_view name) {
+    // A file name ends at its first NUL character, as the level editor's platform reads it; a
+    // field of NULs (never assigned) therefore names no file at all.
+    name = name.substr(0, name.find('\0'));
     std::string utf8 = Cp1252ToUtf8(name);
     std::string trimmed = Trim(utf8);
     if (trimmed.empty() || trimmed.front() == '\\' || trimmed.front() == '/' ||
@@ -30,13 +35,89 @@ std::optional<std::filesystem::path> PictureFile(const GameState& state, std::st
 
 std::optional<QuestionRecord> ReadQuestion(const std::filesystem::path& levelFile,
                                            std::int16_t question) {
+    // The open comes first: it creates a missing level file, whatever the question number.
+    RecordFile file(levelFile, QuestionRecord::kSize);
     if (question < 1)
         return std::nullopt;
-    RecordFile file(levelFile, QuestionRecord::kSize);
     std::array<std::uint8_t, QuestionRecord::kSize> raw{};
     if (file.Read(question, raw) < raw.size())
         return std::nullopt;
     return QuestionRecord::Decode(raw.data());
+}
+
+namespace {
+
+// The picture of a question with a picture name. Every failure stays inside: a load that fails
+// for any reason other than a missing file leaves the previous picture on show.
+void ShowQuestionPicture(const GameState& state, MainView& view, std::string_view name) {
+    PictureLoadResult result = PictureLoadResult::OtherFailure;
+    try {
+        std::optional<std::filesystem::path> file = PictureFile(state, name);
+        // A name that would leave the pictures folder names no picture of the game.
+        result = file ? view.LoadPicture(*file) : PictureLoadResult::FileMissing;
+    } catch (...) {
+        result = PictureLoadResult::OtherFailure;
+    }
+    if (result == PictureLoadResult::FileMissing) {
+        view.SetNoPictureNoticeVisible(true);
+        view.SetPictureVisible(false);
+    }
+}
+
+} // namespace
+
+void FillInForm(GameState& state, MainView& view) {
+    state.LevelFile = LevelFileName(state.Level);
+
+    std::optional<QuestionRecord> record;
+    try {
+        record = ReadQuestion(DataFile(state, state.LevelFile), state.Question);
+    } catch (const std::runtime_error&) {
+        // A level file that cannot be opened or read shows the same blank page as a missing
+        // record: the player still has the menus (new game, load).
+        record.reset();
+    }
+    state.CurrentQuestion = record ? *record : QuestionRecord::Blank();
+    const QuestionRecord& q = state.CurrentQuestion;
+
+    for (int i = 0; i < 4; ++i)
+        view.SetAnswerVisible(i, !Trim(q.AnswerText[static_cast<std::size_t>(i)].Str()).empty());
+
+    if (!Trim(q.PictureFile.Str()).empty()) {
+        view.SetNoPictureNoticeVisible(false);
+        view.ShowPictureView();
+        ShowQuestionPicture(state, view, q.PictureFile.Str());
+    } else {
+        view.SetPictureVisible(false);
+        view.SetNoPictureNoticeVisible(true);
+    }
+
+    view.SetQuestionText(Cp1252ToUtf8(q.QuestionText.Str()));
+    for (int i = 0; i < 4; ++i) {
+        view.SetAnswerCaption(i, Cp1252ToUtf8(Trim(q.AnswerText[static_cast<std::size_t>(i)].Str())));
+        view.SetAnswerSelected(i, false);
+    }
+    view.SetLevelLabel(StrNumber(static_cast<std::int32_t>(state.Level)));
+    view.SetIQLabel(StrNumber(static_cast<std::int32_t>(state.IQ)));
+}
+
+std::vector<std::string> InventoryLines(const GameState& state) {
+    std::vector<std::string> lines;
+    for (const ItemRecord& slot : state.Inventory) {
+        if (slot.Count == 0)
+            continue;
+        std::string line = Trim(slot.Name.Str());
+        if (slot.Count != 1)
+            line += " (" + IntText(slot.Count) + ")";
+        lines.push_back(std::move(line));
+    }
+    return lines;
+}
+
+void FillInList(const GameState& state, MainView& view) {
+    view.ClearInventoryList();
+    for (const std::string& line : InventoryLines(state))
+        view.AddInventoryLine(Cp1252ToUtf8(line));
 }
 
 } // namespace quib
