@@ -1,0 +1,678 @@
+#include "Check.h"
+
+#include "LevelSource.h"
+#include "Ratings.h"
+#include "engine/Level.h"
+#include "platform/Files.h"
+
+#include <algorithm>
+#include <deque>
+#include <fstream>
+#include <map>
+#include <set>
+
+namespace fs = std::filesystem;
+
+namespace quib::leveltool {
+
+namespace {
+
+constexpr const char* kNoPictureNotice = "Fehler: Es konnte kein Bild gefunden werden";
+
+bool IsOffered(const QuestionRecord& q, std::size_t k) { return !Trim(q.AnswerText[k].Str()).empty(); }
+
+bool HasNul(std::string_view s) { return s.find('\0') != std::string_view::npos; }
+bool AllNul(std::string_view s) {
+    return std::all_of(s.begin(), s.end(), [](char c) { return c == '\0'; });
+}
+
+// A field for a message: UTF-8, trimmed, NUL characters shown as "\x00".
+std::string Show(std::string_view field) {
+    std::string t = Trim(field);
+    if (HasNul(t) || t.find_first_of("\r\n\t") != std::string::npos)
+        return EscapeValue(t);
+    return Cp1252ToUtf8(t);
+}
+
+std::string Quote(std::string_view field) { return "\"" + Show(field) + "\""; }
+
+std::string JoinNumbers(const std::vector<int>& v) {
+    std::string s;
+    for (std::size_t i = 0; i < v.size(); ++i) {
+        if (i > 0)
+            s += ", ";
+        s += std::to_string(v[i]);
+    }
+    return s;
+}
+
+// "1-5, 7, 9-10"
+std::string Ranges(const std::vector<int>& sorted) {
+    std::string s;
+    for (std::size_t i = 0; i < sorted.size();) {
+        std::size_t j = i;
+        while (j + 1 < sorted.size() && sorted[j + 1] == sorted[j] + 1)
+            ++j;
+        if (!s.empty())
+            s += ", ";
+        s += std::to_string(sorted[i]);
+        if (j > i)
+            s += " to " + std::to_string(sorted[j]);
+        i = j + 1;
+    }
+    return s;
+}
+
+struct LevelData {
+    int number = 0;
+    fs::path path;
+    std::uint64_t length = 0;
+    std::vector<QuestionRecord> q;
+    std::size_t tail = 0;
+    std::vector<bool> reachable; // index q - 1
+    bool reached = false;        // the game can come to this level
+    bool reachableNextLevel = false;
+    bool reachableGameOver = false;
+};
+
+class Checker {
+public:
+    explicit Checker(fs::path folder) : folder_(std::move(folder)) {}
+
+    CheckReport Run() {
+        std::error_code ec;
+        if (!fs::exists(folder_, ec)) {
+            Add(Severity::Error, -1, 0, 0, "the data folder " + folder_.string() + " does not exist");
+            return std::move(rep_);
+        }
+        if (!fs::is_directory(folder_, ec)) {
+            Add(Severity::Error, -1, 0, 0, folder_.string() + " is not a folder");
+            return std::move(rep_);
+        }
+        state_.DataPath = fs::absolute(folder_).string() + "\\";
+        picturesFolder_ = ResolveName(state_.DataPath + "QuibPics");
+        picturesPresent_ = fs::is_directory(picturesFolder_, ec);
+
+        LoadLevels();
+        if (!picturesPresent_)
+            Add(Severity::Error, -1, 0, 0,
+                "the pictures folder QuibPics is missing: no picture of a question or rating can "
+                "be shown");
+        CollectGivenItems();
+        FollowLevels();
+        for (auto& [n, level] : levels_)
+            CheckLevel(level);
+        CheckLastLevel();
+        CheckItemNames();
+        CheckRatings();
+        std::stable_sort(rep_.findings.begin(), rep_.findings.end(),
+                         [](const Finding& a, const Finding& b) {
+                             auto key = [](const Finding& f) {
+                                 return std::tuple(f.file.empty() ? 0 : 1, f.level, f.question,
+                                                   f.answer, f.line);
+                             };
+                             return key(a) < key(b);
+                         });
+        return std::move(rep_);
+    }
+
+private:
+    void Add(Severity s, int level, int question, int answer, std::string msg) {
+        Finding f;
+        f.severity = s;
+        f.level = level;
+        f.question = question;
+        f.answer = answer;
+        f.message = std::move(msg);
+        rep_.findings.push_back(std::move(f));
+    }
+    void AddFile(Severity s, std::string file, int line, std::string msg) {
+        Finding f;
+        f.severity = s;
+        f.file = std::move(file);
+        f.line = line;
+        f.message = std::move(msg);
+        rep_.findings.push_back(std::move(f));
+    }
+
+    static std::optional<int> LevelNumberOf(std::string name) {
+        while (!name.empty() && name.back() == ' ')
+            name.pop_back();
+        for (char& c : name)
+            if (c >= 'A' && c <= 'Z')
+                c = static_cast<char>(c - 'A' + 'a');
+        if (name.size() != 12 || name.rfind("level", 0) != 0 || name.substr(8) != ".qib")
+            return std::nullopt;
+        int n = 0;
+        for (int i = 5; i < 8; ++i) {
+            if (name[static_cast<std::size_t>(i)] < '0' || name[static_cast<std::size_t>(i)] > '9')
+                return std::nullopt;
+            n = n * 10 + (name[static_cast<std::size_t>(i)] - '0');
+        }
+        return n;
+    }
+
+    void LoadLevels() {
+        std::map<int, int> seen;
+        std::error_code ec;
+        for (fs::directory_iterator it(folder_, ec), end; !ec && it != end; it.increment(ec)) {
+            if (auto n = LevelNumberOf(it->path().filename().string()))
+                ++seen[*n];
+        }
+        for (auto [n, count] : seen) {
+            std::string name = LevelFileName(static_cast<std::int16_t>(n));
+            if (count > 1)
+                Add(Severity::Warning, n, 0, 0,
+                    std::to_string(count) + " files are named " + name +
+                        " when letter case and trailing blanks are ignored; the game reads "
+                        "one of them");
+            LevelData d;
+            d.number = n;
+            d.path = ResolveName(state_.DataPath + name);
+            std::vector<std::uint8_t> bytes;
+            try {
+                bytes = ReadWholeFile(d.path);
+            } catch (const FileError& e) {
+                Add(Severity::Error, n, 0, 0, "cannot read " + name + ": " + e.what());
+                continue;
+            }
+            d.length = bytes.size();
+            LevelContent content = LevelContent::Decode(bytes);
+            d.q = std::move(content.questions);
+            d.tail = content.tail.size();
+            d.reachable.assign(d.q.size(), false);
+            rep_.notes.push_back(d.path.filename().string() + ": " + std::to_string(d.q.size()) +
+                                 (d.q.size() == 1 ? " question" : " questions"));
+            if (d.length == 0)
+                Add(Severity::Warning, n, 0, 0, name + " is empty: the game counts it as missing");
+            else if (d.tail != 0)
+                Add(Severity::Warning, n, 0, 0,
+                    name + " is " + std::to_string(d.length) + " bytes long, not a multiple of " +
+                        std::to_string(QuestionRecord::kSize) + ": the " +
+                        std::to_string(d.tail) + " bytes after the last whole record are no question");
+            levels_[n] = std::move(d);
+        }
+    }
+
+    LevelData* Level(int n) {
+        auto it = levels_.find(n);
+        if (it == levels_.end() || it->second.q.empty())
+            return nullptr;
+        return &it->second;
+    }
+
+    // The action fields that put an item into the inventory: exactly these names can meet a
+    // requirement, which compares all 40 characters.
+    void CollectGivenItems() {
+        for (auto& [n, level] : levels_) {
+            for (const QuestionRecord& q : level.q) {
+                for (std::size_t k = 0; k < 4; ++k) {
+                    if (!IsOffered(q, k))
+                        continue;
+                    std::string kw = ActionKeyword(q.Action[k].Str());
+                    if (kw == "GAME OVER" || kw == "NEXT LEVEL")
+                        continue;
+                    if (q.Amount[k] > 0)
+                        given_.insert(q.Action[k].Str());
+                    givenAnyAmount_.insert(q.Action[k].Str());
+                }
+            }
+        }
+    }
+
+    void Reach(LevelData& level) {
+        if (level.q.empty())
+            return;
+        std::deque<int> todo{1};
+        level.reachable[0] = true;
+        while (!todo.empty()) {
+            int qn = todo.front();
+            todo.pop_front();
+            const QuestionRecord& q = level.q[static_cast<std::size_t>(qn - 1)];
+            for (std::size_t k = 0; k < 4; ++k) {
+                if (!IsOffered(q, k))
+                    continue;
+                std::string kw = ActionKeyword(q.Action[k].Str());
+                if (kw == "GAME OVER") {
+                    level.reachableGameOver = true;
+                    continue;
+                }
+                if (kw == "NEXT LEVEL") {
+                    level.reachableNextLevel = true;
+                    continue;
+                }
+                int next = q.NextQuestion[k];
+                if (next >= 1 && next <= static_cast<int>(level.q.size()) &&
+                    !level.reachable[static_cast<std::size_t>(next - 1)]) {
+                    level.reachable[static_cast<std::size_t>(next - 1)] = true;
+                    todo.push_back(next);
+                }
+            }
+        }
+    }
+
+    void FollowLevels() {
+        LevelData* zero = Level(0);
+        if (!zero)
+            Add(Severity::Error, 0, 0, 0,
+                "Level000.qib is missing or empty: the game does not start without it, and its "
+                "question 1 is the game-over page");
+        else
+            zero->reached = true;
+        LevelData* first = Level(1);
+        if (!first)
+            Add(Severity::Error, 1, 0, 0,
+                "Level001.qib is missing or empty: every game starts at level 1, question 1");
+        for (auto& [n, level] : levels_)
+            Reach(level);
+        // Levels follow one another through NEXT LEVEL, from level 1 on.
+        for (int n = 1; first; ++n) {
+            LevelData* l = Level(n);
+            if (!l)
+                break;
+            l->reached = true;
+            lastLevel_ = n;
+            if (!l->reachableNextLevel)
+                break;
+        }
+        for (auto& [n, level] : levels_) {
+            if (!level.reached && !level.q.empty())
+                Add(Severity::Warning, n, 0, 0,
+                    "no NEXT LEVEL leads to " + LevelFileName(static_cast<std::int16_t>(n)) +
+                        ": the game never shows it");
+        }
+    }
+
+    void CheckPicture(const LevelData& level, int qn, const QuestionRecord& q) {
+        std::string name = q.PictureFile.Str();
+        if (Trim(name).empty())
+            return;
+        if (HasNul(name)) {
+            Add(Severity::Warning, level.number, qn, 0,
+                "the picture name " + Quote(name) +
+                    " holds NUL characters (a field never assigned): the game finds no such "
+                    "picture and shows \"" + kNoPictureNotice + "\"");
+            return;
+        }
+        auto file = PictureFile(state_, name);
+        if (!file) {
+            Add(Severity::Error, level.number, qn, 0,
+                "the picture name " + Quote(name) + " leaves the QuibPics folder");
+            return;
+        }
+        if (!picturesPresent_)
+            return;
+        std::error_code ec;
+        if (!fs::is_regular_file(*file, ec)) {
+            Add(Severity::Error, level.number, qn, 0,
+                "the picture QuibPics\\" + Show(name) + " is missing (the game shows \"" +
+                    kNoPictureNotice + "\" instead)");
+            return;
+        }
+        if (PictureKind(*file).empty())
+            Add(Severity::Warning, level.number, qn, 0,
+                "QuibPics\\" + Show(name) + " is not a BMP, GIF, PNG or JPEG picture");
+    }
+
+    void CheckRequirement(const LevelData& level, int qn, const QuestionRecord& q, std::size_t k) {
+        std::string req = q.RequiredItem[k].Str();
+        if (Trim(req).empty())
+            return;
+        int a = static_cast<int>(k) + 1;
+        bool met = q.RequiredCount[k] <= 0 ? givenAnyAmount_.count(req) > 0 : given_.count(req) > 0;
+        if (met) {
+            if (q.RequiredCount[k] <= 0)
+                Add(Severity::Warning, level.number, qn, a,
+                    "requires " + Quote(req) + " with the count " +
+                        std::to_string(q.RequiredCount[k]) +
+                        ": any slot carrying the name meets it, even one with the count 0");
+            return;
+        }
+        std::string hint;
+        for (const std::string& g : givenAnyAmount_) {
+            if (UpperCase(Trim(g)) == UpperCase(Trim(req))) {
+                hint = Trim(g) == Trim(req)
+                           ? " (an answer gives " + Quote(g) +
+                                 ", but the padding differs: NUL characters against blanks)"
+                           : " (an answer gives " + Quote(g) +
+                                 "; the requirement compares letter case exactly)";
+                break;
+            }
+        }
+        if (hint.empty() && q.RequiredCount[k] > 0 && givenAnyAmount_.count(req) > 0)
+            hint = " (answers name it, but none adds a positive amount)";
+        Add(Severity::Error, level.number, qn, a,
+            "requires " + Quote(req) + ", but no answer of any level gives that item: the "
+                                       "answer is always refused" + hint);
+    }
+
+    void CheckAnswer(const LevelData& level, int qn, const QuestionRecord& q, std::size_t k) {
+        int a = static_cast<int>(k) + 1;
+        std::string text = q.AnswerText[k].Str();
+        bool offered = IsOffered(q, k);
+        if (!offered) {
+            bool otherFields = q.NextQuestion[k] != 0 || !Trim(q.Action[k].Str()).empty() ||
+                               q.Amount[k] != 0 || !Trim(q.RequiredItem[k].Str()).empty() ||
+                               q.RequiredCount[k] != 0;
+            if (otherFields)
+                Add(Severity::Warning, level.number, qn, a,
+                    "the answer has no text, so the game never offers it, but it has other "
+                    "fields");
+            return;
+        }
+        if (AllNul(text))
+            Add(Severity::Warning, level.number, qn, a,
+                "the answer text was never assigned (NUL characters): the game offers it as an "
+                "empty option");
+        std::string action = q.Action[k].Str();
+        std::string kw = ActionKeyword(action);
+        std::string like = LookalikeKeyword(action);
+        if (!like.empty())
+            Add(Severity::Error, level.number, qn, a,
+                "the action " + Quote(action) + " looks like the keyword \"" + like +
+                    "\" but is not one: the game takes it as an item name");
+        if (kw == "GAME OVER" || kw == "NEXT LEVEL") {
+            if (!Trim(q.RequiredItem[k].Str()).empty())
+                Add(Severity::Warning, level.number, qn, a,
+                    "the requirement " + Quote(q.RequiredItem[k].Str()) +
+                        " is never checked: \"" + kw + "\" answers are always accepted");
+            if (kw == "NEXT LEVEL") {
+                int target = level.number + 1;
+                if (!Level(target))
+                    Add(Severity::Error, level.number, qn, a,
+                        "NEXT LEVEL leads to level " + std::to_string(target) + ", but " +
+                            LevelFileName(static_cast<std::int16_t>(target)) +
+                            " is missing or empty");
+            }
+            return;
+        }
+        int next = q.NextQuestion[k];
+        int n = static_cast<int>(level.q.size());
+        if (next < 1 || next > n)
+            Add(Severity::Error, level.number, qn, a,
+                "the next question " + std::to_string(next) + " names no record of " +
+                    LevelFileName(static_cast<std::int16_t>(level.number)) + " (questions 1 to " +
+                    std::to_string(n) + ")" + (next == 0 ? ": no \"next:\" given?" : ""));
+        if (Trim(action).empty() && q.Amount[k] != 0)
+            Add(Severity::Warning, level.number, qn, a,
+                "a blank action with the amount " + std::to_string(q.Amount[k]) +
+                    " puts an item without a name into the inventory");
+        else if (AllNul(action))
+            Add(Severity::Warning, level.number, qn, a,
+                "the action was never assigned (NUL characters): it names an item without a "
+                "visible name");
+        CheckRequirement(level, qn, q, k);
+    }
+
+    void CheckLevel(LevelData& level) {
+        int n = static_cast<int>(level.q.size());
+        std::vector<int> deadEnds;
+        for (int qn = 1; qn <= n; ++qn) {
+            const QuestionRecord& q = level.q[static_cast<std::size_t>(qn - 1)];
+            bool reachable = level.reachable[static_cast<std::size_t>(qn - 1)];
+            if (!reachable)
+                Add(Severity::Warning, level.number, qn, 0,
+                    "no path from question 1 reaches this question");
+            if (AllNul(q.QuestionText.Str()))
+                Add(Severity::Warning, level.number, qn, 0,
+                    "the question text was never assigned (NUL characters)");
+            CheckPicture(level, qn, q);
+            bool anyOffered = false;
+            for (std::size_t k = 0; k < 4; ++k) {
+                anyOffered = anyOffered || IsOffered(q, k);
+                CheckAnswer(level, qn, q, k);
+            }
+            if (!anyOffered && reachable) {
+                deadEnds.push_back(qn);
+                if (level.number == 0 && qn == 1)
+                    Add(Severity::Warning, 0, 1, 0,
+                        "the game-over page offers no answer: the player can only start a new "
+                        "game from the menu");
+                else
+                    Add(level.number == 0 ? Severity::Warning : Severity::Error, level.number, qn,
+                        0, "no answer is offered: the player is stuck here");
+            }
+        }
+        // Which questions can still get out of the level (NEXT LEVEL or GAME OVER)?
+        std::vector<bool> out(static_cast<std::size_t>(n), false);
+        for (bool changed = true; changed;) {
+            changed = false;
+            for (int qn = 1; qn <= n; ++qn) {
+                if (out[static_cast<std::size_t>(qn - 1)])
+                    continue;
+                const QuestionRecord& q = level.q[static_cast<std::size_t>(qn - 1)];
+                for (std::size_t k = 0; k < 4 && !out[static_cast<std::size_t>(qn - 1)]; ++k) {
+                    if (!IsOffered(q, k))
+                        continue;
+                    std::string kw = ActionKeyword(q.Action[k].Str());
+                    int next = q.NextQuestion[k];
+                    if (kw == "GAME OVER" || kw == "NEXT LEVEL" ||
+                        (next >= 1 && next <= n && out[static_cast<std::size_t>(next - 1)])) {
+                        out[static_cast<std::size_t>(qn - 1)] = true;
+                        changed = true;
+                    }
+                }
+            }
+        }
+        std::vector<int> trapped;
+        for (int qn = 1; qn <= n; ++qn) {
+            if (level.reachable[static_cast<std::size_t>(qn - 1)] &&
+                !out[static_cast<std::size_t>(qn - 1)] &&
+                std::find(deadEnds.begin(), deadEnds.end(), qn) == deadEnds.end())
+                trapped.push_back(qn);
+        }
+        if (!trapped.empty())
+            Add(level.number == 0 ? Severity::Warning : Severity::Error, level.number, trapped[0],
+                0,
+                "no way out: from question" + std::string(trapped.size() > 1 ? "s " : " ") +
+                    JoinNumbers(trapped) +
+                    " no path leads to an answer with NEXT LEVEL or GAME OVER");
+    }
+
+    void CheckLastLevel() {
+        LevelData* last = lastLevel_ > 0 ? Level(lastLevel_) : nullptr;
+        if (!last || last->reachableGameOver)
+            return;
+        if (last->reachableNextLevel)
+            return; // its NEXT LEVEL leads to a missing file: reported at that answer
+        Add(Severity::Error, lastLevel_, 0, 0,
+            "level " + std::to_string(lastLevel_) +
+                " is the last level, but no answer that the player can reach in it says GAME "
+                "OVER or NEXT LEVEL: the game has no end");
+    }
+
+    // The inventory search finds an item by a part of its name, letter case ignored, so one item
+    // name inside another lets an answer change the wrong item.
+    void CheckItemNames() {
+        struct Where {
+            int level, question, answer;
+        };
+        std::map<std::string, Where> names; // trimmed name -> first answer naming it
+        for (auto& [n, level] : levels_) {
+            for (std::size_t qi = 0; qi < level.q.size(); ++qi) {
+                const QuestionRecord& q = level.q[qi];
+                for (std::size_t k = 0; k < 4; ++k) {
+                    if (!IsOffered(q, k) || !ActionKeyword(q.Action[k].Str()).empty())
+                        continue;
+                    std::string t = Trim(q.Action[k].Str());
+                    if (t.empty() || HasNul(t))
+                        continue;
+                    names.emplace(t, Where{n, static_cast<int>(qi + 1), static_cast<int>(k + 1)});
+                }
+            }
+        }
+        for (const auto& [name, where] : names) {
+            if (ContainsNoCase(name, "IQ"))
+                Add(Severity::Warning, where.level, where.question, where.answer,
+                    "the item name \"" + Cp1252ToUtf8(name) +
+                        "\" contains \"iq\": an IQ answer changes this item when it stands "
+                        "above the IQ item in the inventory");
+            for (const auto& [other, otherWhere] : names) {
+                if (other == name || !ContainsNoCase(other, name))
+                    continue;
+                if (UpperCase(other) == UpperCase(name)) {
+                    if (name < other)
+                        Add(Severity::Warning, where.level, where.question, where.answer,
+                            "the item is spelled \"" + Cp1252ToUtf8(name) + "\" here and \"" +
+                                Cp1252ToUtf8(other) + "\" at level " +
+                                std::to_string(otherWhere.level) + ", question " +
+                                std::to_string(otherWhere.question) +
+                                ": answers find either, but requirements compare letter case");
+                    continue;
+                }
+                Add(Severity::Warning, where.level, where.question, where.answer,
+                    "the action \"" + Cp1252ToUtf8(name) + "\" also finds the item \"" +
+                        Cp1252ToUtf8(other) + "\" (level " + std::to_string(otherWhere.level) +
+                        ", question " + std::to_string(otherWhere.question) +
+                        "): the inventory search matches a part of a name, letter case ignored");
+            }
+        }
+    }
+
+    void CheckRatings() {
+        const std::string name = "HighScr2.qib";
+        fs::path path = ResolveName(state_.DataPath + name);
+        std::error_code ec;
+        if (!fs::is_regular_file(path, ec)) {
+            AddFile(Severity::Error, name, 0,
+                    "the rating file is missing: the rating and high-score windows cannot read it");
+        } else {
+            std::vector<std::uint8_t> bytes;
+            try {
+                bytes = ReadWholeFile(path);
+            } catch (const FileError& e) {
+                AddFile(Severity::Error, name, 0, std::string("cannot read it: ") + e.what());
+                return;
+            }
+            std::vector<std::string> lines;
+            std::string line;
+            int lfOnly = 0, noEnd = 0;
+            for (std::size_t i = 0; i < bytes.size(); ++i) {
+                char c = static_cast<char>(bytes[i]);
+                if (c == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n') {
+                    lines.push_back(std::move(line));
+                    line.clear();
+                    ++i;
+                } else if (c == '\n' || c == '\r') {
+                    if (lfOnly++ == 0)
+                        AddFile(Severity::Warning, name, static_cast<int>(lines.size() + 1),
+                                "the line ends in a lone LF or CR; the game's files end their "
+                                "lines in CR LF");
+                    lines.push_back(std::move(line));
+                    line.clear();
+                } else {
+                    line += c;
+                }
+            }
+            if (!line.empty()) {
+                lines.push_back(std::move(line));
+                noEnd = 1;
+            }
+            if (noEnd)
+                AddFile(Severity::Warning, name, static_cast<int>(lines.size()),
+                        "the last line has no CR LF at its end");
+            RatingsResult r = ReadRatingLines(lines, name);
+            for (const Diagnostic& d : r.errors)
+                AddFile(Severity::Error, name, d.line, d.message);
+            for (const Diagnostic& d : r.warnings)
+                AddFile(Severity::Warning, name, d.line, d.message);
+            std::set<int> covered;
+            for (const RatingGroup& g : r.groups) {
+                covered.insert(g.values.begin(), g.values.end());
+                if (g.picture.empty())
+                    continue;
+                auto file = PictureFile(state_, g.picture);
+                if (!file)
+                    AddFile(Severity::Error, name, g.line + 2,
+                            "the picture name \"" + Cp1252ToUtf8(g.picture) +
+                                "\" leaves the QuibPics folder");
+                else if (picturesPresent_ && !fs::is_regular_file(*file, ec))
+                    AddFile(Severity::Error, name, g.line + 2,
+                            "the picture QuibPics\\" + Cp1252ToUtf8(g.picture) + " is missing");
+                else if (picturesPresent_ && PictureKind(*file).empty())
+                    AddFile(Severity::Warning, name, g.line + 2,
+                            "QuibPics\\" + Cp1252ToUtf8(g.picture) +
+                                " is not a BMP, GIF, PNG or JPEG picture");
+            }
+            if (!covered.empty()) {
+                std::vector<int> gaps;
+                for (int v = *covered.begin(); v <= *covered.rbegin() && gaps.size() < 1000; ++v)
+                    if (!covered.count(v))
+                        gaps.push_back(v);
+                rep_.notes.push_back(name + ": " + std::to_string(r.groups.size()) +
+                                     " rating groups for the IQ values " +
+                                     std::to_string(*covered.begin()) + " to " +
+                                     std::to_string(*covered.rbegin()));
+                if (!gaps.empty())
+                    AddFile(Severity::Warning, name, 0,
+                            "no group covers the IQ values " + Ranges(gaps) +
+                                ": the rating window then shows nothing new");
+            }
+        }
+        if (picturesPresent_) {
+            fs::path fixed = ResolveName(state_.DataPath + "QuibPics\\IQPic_00.gif");
+            if (!fs::is_regular_file(fixed, ec))
+                AddFile(Severity::Error, "QuibPics\\IQPic_00.gif", 0,
+                        "missing: the high-score window shows it for every negative score");
+        }
+    }
+
+    fs::path folder_;
+    fs::path picturesFolder_;
+    bool picturesPresent_ = false;
+    GameState state_;
+    CheckReport rep_;
+    std::map<int, LevelData> levels_;
+    std::set<std::string> given_, givenAnyAmount_;
+    int lastLevel_ = 0;
+};
+
+} // namespace
+
+std::string Finding::Format() const {
+    std::string s = severity == Severity::Error ? "error: " : "warning: ";
+    if (!file.empty()) {
+        s += file;
+        if (line > 0)
+            s += " line " + std::to_string(line);
+        s += ": ";
+    } else if (level >= 0) {
+        s += "level " + std::to_string(level);
+        if (question > 0)
+            s += ", question " + std::to_string(question);
+        if (answer > 0)
+            s += ", answer " + std::to_string(answer);
+        s += ": ";
+    }
+    return s + message;
+}
+
+int CheckReport::Errors() const {
+    return static_cast<int>(std::count_if(findings.begin(), findings.end(), [](const Finding& f) {
+        return f.severity == Severity::Error;
+    }));
+}
+
+int CheckReport::Warnings() const {
+    return static_cast<int>(findings.size()) - Errors();
+}
+
+CheckReport CheckDataFolder(const fs::path& folder) { return Checker(folder).Run(); }
+
+std::string PictureKind(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    char head[8] = {};
+    in.read(head, sizeof head);
+    std::string_view h(head, static_cast<std::size_t>(in.gcount()));
+    if (h.substr(0, 2) == "BM")
+        return "BMP";
+    if (h.substr(0, 6) == "GIF87a" || h.substr(0, 6) == "GIF89a")
+        return "GIF";
+    if (h.substr(0, 8) == "\x89PNG\r\n\x1A\n")
+        return "PNG";
+    if (h.size() >= 3 && h.substr(0, 3) == "\xFF\xD8\xFF")
+        return "JPEG";
+    return {};
+}
+
+} // namespace quib::leveltool
