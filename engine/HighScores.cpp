@@ -5,6 +5,7 @@
 
 #include <charconv>
 #include <cstring>
+#include <string_view>
 
 namespace quib {
 
@@ -33,8 +34,19 @@ std::int16_t ScoreAt(const std::vector<std::uint8_t>& table, std::size_t record)
     return GetI16(table.data() + record * kRec + kScoreOffset);
 }
 
+// "MIT GENAU" + StrNumber(score) + " PUNKTE(N):     ", in one allocation.
 std::string HeaderLine(std::int16_t score) {
-    return "MIT GENAU" + StrNumber(static_cast<std::int32_t>(score)) + " PUNKTE(N):     ";
+    static constexpr std::string_view kHead = "MIT GENAU";
+    static constexpr std::string_view kTail = " PUNKTE(N):     ";
+    char digits[8];
+    auto res = std::to_chars(digits, digits + sizeof digits, score);
+    const auto len = static_cast<std::size_t>(res.ptr - digits);
+    const std::size_t sign = score < 0 ? 0 : 1; // StrNumber's blank in the sign column
+    std::string line(kHead.size() + sign + len + kTail.size(), ' ');
+    std::memcpy(line.data(), kHead.data(), kHead.size());
+    std::memcpy(line.data() + kHead.size() + sign, digits, len);
+    std::memcpy(line.data() + kHead.size() + sign + len, kTail.data(), kTail.size());
+    return line;
 }
 
 // "-> " + all 60 characters of the name + four blanks + the plain score, built in one
@@ -83,9 +95,14 @@ void InsertHighScore(const GameState& state, const FixedText<60>& playerName, st
 std::vector<std::string> HighScoreLines(const GameState& state) {
     const std::vector<std::uint8_t> table = ReadTable(DataFile(state, kTableName), 0);
     const std::size_t n = table.size() / kRec;
+    // A first run of -100 gets no header line: the score equals the starting value.
+    constexpr std::int32_t kNoScoreYet = -100;
+    std::size_t headers = 0; // counted first, so the list is allocated once
+    for (std::size_t i = 0; i < n; ++i)
+        headers += ScoreAt(table, i) != (i == 0 ? kNoScoreYet : ScoreAt(table, i - 1));
     std::vector<std::string> lines;
-    lines.reserve(n + n / 4 + 1);
-    std::int32_t previous = -100; // a first run of -100 therefore gets no header line
+    lines.reserve(n + headers);
+    std::int32_t previous = kNoScoreYet;
     for (std::size_t i = 0; i < n; ++i) {
         const std::int16_t score = ScoreAt(table, i);
         if (score != previous) {

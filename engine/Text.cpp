@@ -77,7 +77,12 @@ std::string Trim(std::string_view text) {
 std::string IntText(std::int32_t value) { return std::to_string(value); }
 
 std::string StrNumber(std::int32_t value) {
-    return value < 0 ? std::to_string(value) : " " + std::to_string(value);
+    // Built in place: g++ 12 at -O2 misreads `" " + std::to_string(v)` as an overlapping copy
+    // (-Werror=restrict) and breaks the Release build.
+    std::string text = std::to_string(value);
+    if (value >= 0)
+        text.insert(text.begin(), ' ');
+    return text;
 }
 
 std::string StrNumber(float value) {
