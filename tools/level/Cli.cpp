@@ -163,6 +163,11 @@ int Dump(const std::vector<std::string>& a, std::ostream& out, std::ostream& err
 int Check(const std::vector<std::string>& a, std::ostream& out, std::ostream& err) {
     if (a.size() != 2)
         return Usage(err, "check needs a data folder: check DATA_FOLDER");
+    std::error_code ec;
+    if (!fs::is_directory(a[1], ec)) {
+        err << "quibgame-level check: the data folder " << a[1] << " does not exist\n";
+        return kFailed;
+    }
     CheckReport r = CheckDataFolder(a[1]);
     out << "Checking the data folder " << a[1] << "\n";
     for (const std::string& note : r.notes)
