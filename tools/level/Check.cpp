@@ -476,9 +476,8 @@ private:
         if (last->reachableNextLevel)
             return; // its NEXT LEVEL leads to a missing file: reported at that answer
         Add(Severity::Error, lastLevel_, 0, 0,
-            "level " + std::to_string(lastLevel_) +
-                " is the last level, but no answer that the player can reach in it says GAME "
-                "OVER or NEXT LEVEL: the game has no end");
+            "this is the last level, but no answer that the player can reach in it says GAME "
+            "OVER or NEXT LEVEL: the game has no end");
     }
 
     // The inventory search finds an item by a part of its name, letter case ignored, so one item
