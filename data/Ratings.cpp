@@ -6,7 +6,9 @@
 namespace quib {
 
 std::optional<Rating> FindRating(const GameState& state, std::string_view n, RatingMatch mode) {
-    const std::string key = "#" + std::string(n) + "#";
+    std::string key(1, '#');
+    key.append(n);
+    key.push_back('#');
     std::optional<TextLineReader> reader;
     try {
         reader.emplace(DataFile(state, "HighScr2.qib"));
