@@ -18,11 +18,14 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <malloc.h>
+#include <sys/resource.h>
 #include <fstream>
 #include <map>
 #include <random>
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 using namespace quib;
@@ -42,6 +45,22 @@ struct Folder {
         fs::remove_all(path, ec);
     }
 };
+
+long MinorFaults() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_minflt;
+}
+
+// Page faults per iteration: on a virtual machine where a fault is expensive, the fresh heap
+// pages of a long list can cost more than everything else.
+template <typename Body>
+void CountFaults(benchmark::State& bs, Body body) {
+    const long before = MinorFaults();
+    body();
+    bs.counters["faults"] = benchmark::Counter(static_cast<double>(MinorFaults() - before),
+                                               benchmark::Counter::kAvgIterations);
+}
 
 Folder& BenchFolder() {
     static Folder folder;
@@ -164,10 +183,12 @@ void BM_HighScoreLines(benchmark::State& bs) {
     const std::int64_t n = bs.range(0);
     GameState st = StateFor(n);
     WriteTable(DataFile(st, "HighScr1.qib"), n);
-    for (auto _ : bs) {
-        auto lines = HighScoreLines(st);
-        benchmark::DoNotOptimize(lines.data());
-    }
+    CountFaults(bs, [&] {
+        for (auto _ : bs) {
+            auto lines = HighScoreLines(st);
+            benchmark::DoNotOptimize(lines.data());
+        }
+    });
     bs.SetBytesProcessed(bs.iterations() * n * static_cast<std::int64_t>(HighScoreRecord::kSize));
 }
 
@@ -176,12 +197,14 @@ void BM_FloorRead(benchmark::State& bs) {
     GameState st = StateFor(n);
     const fs::path path = DataFile(st, "HighScr1.qib");
     WriteTable(path, n);
-    for (auto _ : bs) {
-        RecordFile file(path, HighScoreRecord::kSize);
-        std::vector<std::uint8_t> bytes;
-        file.ReadRecords(1, static_cast<std::int64_t>(file.Length() / HighScoreRecord::kSize), bytes);
-        benchmark::DoNotOptimize(bytes.data());
-    }
+    CountFaults(bs, [&] {
+        for (auto _ : bs) {
+            RecordFile file(path, HighScoreRecord::kSize);
+            std::vector<std::uint8_t> bytes;
+            file.ReadRecords(1, static_cast<std::int64_t>(file.Length() / HighScoreRecord::kSize), bytes);
+            benchmark::DoNotOptimize(bytes.data());
+        }
+    });
     bs.SetBytesProcessed(bs.iterations() * n * static_cast<std::int64_t>(HighScoreRecord::kSize));
 }
 
@@ -193,25 +216,29 @@ void BM_FloorReadAndStrings(benchmark::State& bs) {
     const fs::path path = DataFile(st, "HighScr1.qib");
     WriteTable(path, n);
     const std::size_t headers = HighScoreLines(st).size() - static_cast<std::size_t>(n);
-    for (auto _ : bs) {
-        RecordFile file(path, HighScoreRecord::kSize);
-        std::vector<std::uint8_t> bytes;
-        file.ReadRecords(1, static_cast<std::int64_t>(file.Length() / HighScoreRecord::kSize), bytes);
-        std::vector<std::string> lines;
-        lines.reserve(static_cast<std::size_t>(n) + headers);
-        for (std::size_t i = 0; i < headers; ++i)
-            lines.emplace_back(30, ' ');
-        for (std::int64_t i = 0; i < n; ++i) {
-            std::string line(70, ' ');
-            std::memcpy(line.data() + 3, bytes.data() + i * HighScoreRecord::kSize, 60);
-            lines.push_back(std::move(line));
+    CountFaults(bs, [&] {
+        for (auto _ : bs) {
+            RecordFile file(path, HighScoreRecord::kSize);
+            std::vector<std::uint8_t> bytes;
+            file.ReadRecords(1, static_cast<std::int64_t>(file.Length() / HighScoreRecord::kSize), bytes);
+            std::vector<std::string> lines;
+            lines.reserve(static_cast<std::size_t>(n) + headers);
+            for (std::size_t i = 0; i < headers; ++i)
+                lines.emplace_back(30, ' ');
+            for (std::int64_t i = 0; i < n; ++i) {
+                std::string line(70, ' ');
+                std::memcpy(line.data() + 3, bytes.data() + i * HighScoreRecord::kSize, 60);
+                lines.push_back(std::move(line));
+            }
+            benchmark::DoNotOptimize(lines.data());
         }
-        benchmark::DoNotOptimize(lines.data());
-    }
+    });
 }
 
 // The list benchmarks run first, on the heap of a fresh process: the lines are one small
-// allocation each, and what a fresh heap costs is part of what a player waits for.
+// allocation each, and what fresh heap pages cost is part of what a player waits for. With
+// --keep-heap the allocator keeps freed memory (no trimming), which shows the code's own cost
+// apart from the page faults of the machine.
 #define SIZES Arg(1000)->Arg(100000)->Unit(benchmark::kMillisecond)->UseRealTime()
 BENCHMARK(BM_HighScoreLines)->SIZES;
 BENCHMARK(BM_FloorRead)->SIZES;
@@ -275,6 +302,16 @@ public:
 } // namespace
 
 int main(int argc, char** argv) {
+    for (int i = 1; i < argc; ++i) {
+        if (std::string_view(argv[i]) == "--keep-heap") {
+            mallopt(M_TRIM_THRESHOLD, 1 << 30);
+            mallopt(M_MMAP_THRESHOLD, 1 << 30);
+            for (int j = i; j + 1 < argc; ++j)
+                argv[j] = argv[j + 1];
+            --argc;
+            break;
+        }
+    }
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
