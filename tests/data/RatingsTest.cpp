@@ -49,6 +49,10 @@ struct LookupCase {
     const char* picture;
 };
 
+void PrintTo(const LookupCase& c, std::ostream* os) {
+    *os << c.n << (c.mode == RatingMatch::First ? " first" : " last");
+}
+
 class RatingLookup : public RatingsFixture, public ::testing::WithParamInterface<LookupCase> {};
 
 } // namespace

@@ -108,6 +108,12 @@ struct OverwriteCase {
     int overwrittenSlot; // 0: nothing written, -1: a new slot 5
 };
 
+void PrintTo(const OverwriteCase& c, std::ostream* os) {
+    *os << "\"" << c.typed << "\"";
+    for (MsgResult a : c.answers)
+        *os << (a == MsgResult::Yes ? " Ja" : " Nein");
+}
+
 class OverwriteTest : public SaveStoreFixture,
                       public ::testing::WithParamInterface<OverwriteCase> {};
 
