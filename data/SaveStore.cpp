@@ -150,13 +150,16 @@ std::int64_t WholeRecords(const RecordFile& file) {
 }
 
 // The first item record of a save slot.
-std::int64_t FirstItemRecord(std::int64_t slot) { return (slot - 1) * kItemsPerGame + 1; }
+std::int64_t FirstItemRecord(std::int64_t slot) {
+    return (slot - 1) * kItemsPerGame + 1;
+}
 
 std::vector<std::uint8_t> EncodeInventory(const GameState& state) {
     std::vector<std::uint8_t> bytes(kGameItemBytes);
     for (std::size_t k = 0; k < state.Inventory.size(); ++k) {
         auto raw = state.Inventory[k].Encode();
-        std::copy(raw.begin(), raw.end(), bytes.begin() + static_cast<std::ptrdiff_t>(k * kItemSize));
+        std::copy(raw.begin(), raw.end(),
+                  bytes.begin() + static_cast<std::ptrdiff_t>(k * kItemSize));
     }
     return bytes;
 }
@@ -169,7 +172,9 @@ std::string Cut(std::string text, std::size_t width) {
 
 } // namespace
 
-void SetSaveStoreStepHook(SaveStoreStepHook hook) { StepHook() = std::move(hook); }
+void SetSaveStoreStepHook(SaveStoreStepHook hook) {
+    StepHook() = std::move(hook);
+}
 
 void ListeAktualisieren(const GameState& state, SaveListPort& list) {
     list.Clear();
@@ -198,8 +203,8 @@ bool SaveGame(GameState& state, const std::string& nameUtf8,
         if (Trim(Utf8ToCp1252(entriesUtf8[pos])) != key)
             continue;
         slot = static_cast<std::int64_t>(pos) + 1;
-        if (messages.Show(kOverwriteText, kOverwriteTitle, MsgIcon::Question,
-                          MsgButtons::YesNo) != MsgResult::Yes)
+        if (messages.Show(kOverwriteText, kOverwriteTitle, MsgIcon::Question, MsgButtons::YesNo) !=
+            MsgResult::Yes)
             return false;
     }
 

@@ -22,6 +22,7 @@
 // most item records beyond the last game (never listed, overwritten by the next new game) or a
 // part of a header record (not a whole record, so not a game).
 //
+// Each operation opens and closes the files it needs itself; a caller need not open them first.
 // Every failed file operation throws FileError with the file's path and the system's reason.
 #include "engine/GameState.h"
 #include "engine/MainView.h"
@@ -52,7 +53,7 @@ void ListeAktualisieren(const GameState& state, SaveListPort& list);
 // (Yes/No, question icon, title "Warnung Nr. 21f"): No ends at once and writes nothing, and the
 // last Yes gives the slot to overwrite. Without a match the game goes into a new slot after the
 // last one. The working SaveRecord gets SaveName := the name as typed and IQ, Level, Question of
-// the game. Opens and closes both save files itself. Returns whether the game was written.
+// the game. Returns whether the game was written.
 bool SaveGame(GameState& state, const std::string& nameUtf8,
               const std::vector<std::string>& entriesUtf8, MessagePort& messages);
 

@@ -17,7 +17,8 @@ struct RatingsFixture : ::testing::Test {
     RatingsFixture() { state.DataPath = dir.DataPath("data"); }
 
     void WriteRatings(const std::string& text) {
-        WriteBytes(dir / "data" / "HighScr2.qib", std::vector<std::uint8_t>(text.begin(), text.end()));
+        WriteBytes(dir / "data" / "HighScr2.qib",
+                   std::vector<std::uint8_t>(text.begin(), text.end()));
     }
     std::filesystem::path Picture(const std::string& name) const {
         return dir / "data" / "QuibPics" / name;
@@ -72,17 +73,17 @@ TEST_P(RatingLookup, FindsTheCoveringGroup) {
 
 INSTANTIATE_TEST_SUITE_P(
     Keys, RatingLookup,
-    ::testing::Values(
-        LookupCase{"1", RatingMatch::First, " Eins bis drei ", "eins.gif"}, // #1# in #1#2#3#
-        LookupCase{"2", RatingMatch::Last, " Eins bis drei ", "eins.gif"},
-        LookupCase{"11", RatingMatch::First, "Zehn und elf", "elf.gif"},
-        LookupCase{"10", RatingMatch::Last, "Zehn und elf", "elf.gif"},
-        LookupCase{"3", RatingMatch::First, " Eins bis drei ", "eins.gif"},
-        LookupCase{"3", RatingMatch::Last, "Nochmal drei", "drei.gif"},
-        LookupCase{"-5", RatingMatch::First, "Minus f\xFCnf", "minus.gif"},
-        LookupCase{"5", RatingMatch::First, "-", ""}, // only -5 is listed
-        LookupCase{"0", RatingMatch::Last, "-", ""},
-        LookupCase{"#", RatingMatch::First, "-", ""}));
+    ::testing::Values(LookupCase{"1", RatingMatch::First, " Eins bis drei ",
+                                 "eins.gif"}, // #1# in #1#2#3#
+                      LookupCase{"2", RatingMatch::Last, " Eins bis drei ", "eins.gif"},
+                      LookupCase{"11", RatingMatch::First, "Zehn und elf", "elf.gif"},
+                      LookupCase{"10", RatingMatch::Last, "Zehn und elf", "elf.gif"},
+                      LookupCase{"3", RatingMatch::First, " Eins bis drei ", "eins.gif"},
+                      LookupCase{"3", RatingMatch::Last, "Nochmal drei", "drei.gif"},
+                      LookupCase{"-5", RatingMatch::First, "Minus f\xFCnf", "minus.gif"},
+                      LookupCase{"5", RatingMatch::First, "-", ""}, // only -5 is listed
+                      LookupCase{"0", RatingMatch::Last, "-", ""},
+                      LookupCase{"#", RatingMatch::First, "-", ""}));
 
 TEST_F(RatingsFixture, OneKeyIsNotFoundInsideAnother) {
     WriteRatings("#11#\r\nElf\r\nelf.gif\r\n#10#\r\nZehn\r\nzehn.gif\r\n");

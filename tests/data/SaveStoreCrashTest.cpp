@@ -32,13 +32,17 @@ const Games kBefore = {{"Alpha", 1}, {"Beta", 2}, {"Gamma", 3}};
 
 std::vector<Operation> Operations() {
     return {
-        {"delete slot 2", [](SaveStoreFixture& f) { DeleteGame(f.state, 2); },
+        {"delete slot 2",
+         [](SaveStoreFixture& f) { DeleteGame(f.state, 2); },
          {{"Alpha", 1}, {"Gamma", 3}}},
-        {"delete slot 1", [](SaveStoreFixture& f) { DeleteGame(f.state, 1); },
+        {"delete slot 1",
+         [](SaveStoreFixture& f) { DeleteGame(f.state, 1); },
          {{"Beta", 2}, {"Gamma", 3}}},
-        {"save a new game", [](SaveStoreFixture& f) { f.SaveAs(4, "Delta"); },
+        {"save a new game",
+         [](SaveStoreFixture& f) { f.SaveAs(4, "Delta"); },
          {{"Alpha", 1}, {"Beta", 2}, {"Gamma", 3}, {"Delta", 4}}},
-        {"overwrite a game", [](SaveStoreFixture& f) { f.SaveAs(5, "Beta"); },
+        {"overwrite a game",
+         [](SaveStoreFixture& f) { f.SaveAs(5, "Beta"); },
          {{"Alpha", 1}, {"Beta", 5}, {"Gamma", 3}}},
         {"delete all games", [](SaveStoreFixture& f) { DeleteAllGames(f.state); }, {}},
     };
@@ -208,8 +212,8 @@ TEST_F(SaveStoreFixture, LeftoverTemporaryFilesAreFinishedOrDropped) {
     };
     const Case cases[] = {
         {"decided: new items, header copy waiting", oldHeader, newItems, newHeader, none, after},
-        {"header copy cut short", oldHeader, oldItems, B(newHeader.begin(), newHeader.begin() + 286),
-         none, before},
+        {"header copy cut short", oldHeader, oldItems,
+         B(newHeader.begin(), newHeader.begin() + 286), none, before},
         {"both copies, save files intact", oldHeader, oldItems, newHeader, newItems, before},
         {"item copy only", oldHeader, oldItems, none, B(newItems.begin(), newItems.begin() + 100),
          before},

@@ -2,9 +2,9 @@
 // A data folder for the save-game store, and games that can be told apart after loading: game
 // number id is saved at Level id with IQ 10 * id - 3, Question id + 6, and the items
 // "Ding <id>" (Count id) in slot 1 and "Rest <id>" (Count -id) in slot 100.
+#include "TestSupport.h"
 #include "data/SaveStore.h"
 #include "platform/Files.h"
-#include "TestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -21,8 +21,12 @@ struct RecordingList : SaveListPort {
     void Add(const std::string& utf8) override { entries.push_back(utf8); }
 };
 
-inline std::string DingName(int id) { return "Ding " + std::to_string(id); }
-inline std::string RestName(int id) { return "Rest " + std::to_string(id); }
+inline std::string DingName(int id) {
+    return "Ding " + std::to_string(id);
+}
+inline std::string RestName(int id) {
+    return "Rest " + std::to_string(id);
+}
 
 struct SaveStoreFixture : ::testing::Test {
     TempDir dir;
@@ -40,7 +44,9 @@ struct SaveStoreFixture : ::testing::Test {
     }
 
     std::filesystem::path File(const std::string& name) const { return dir / "data" / name; }
-    std::vector<std::uint8_t> FileBytes(const std::string& name) const { return ReadBytes(File(name)); }
+    std::vector<std::uint8_t> FileBytes(const std::string& name) const {
+        return ReadBytes(File(name));
+    }
     bool Exists(const std::string& name) const { return std::filesystem::exists(File(name)); }
 
     std::vector<std::string> List() {

@@ -31,14 +31,15 @@ TEST_F(SaveStoreFixture, FirstSaveInAnEmptyFolderWritesOneHeaderAndHundredItemRe
     state.IQ = -3;
     state.Level = 2;
     state.Question = 7;
-    state.Inventory[4].Name = "Schl\xFC" "ssel";
+    state.Inventory[4].Name = "Schl\xFCssel";
     state.Inventory[4].Count = 2;
     EXPECT_TRUE(SaveGame(state, " Mein Spiel ", List(), messages));
     EXPECT_TRUE(messages.shown.empty());
 
     Bytes header = FileBytes("QuibGame.Sav");
     ASSERT_EQ(header.size(), 286u);
-    EXPECT_EQ(std::string(header.begin(), header.begin() + 100), " Mein Spiel " + std::string(88, ' '));
+    EXPECT_EQ(std::string(header.begin(), header.begin() + 100),
+              " Mein Spiel " + std::string(88, ' '));
     EXPECT_EQ(std::string(header.begin() + 100, header.begin() + 107), "Spieler");
     EXPECT_EQ(std::string(header.begin() + 200, header.begin() + 205), "blond");
     EXPECT_EQ(Slice(header, 280, 6), (Bytes{0xFD, 0xFF, 2, 0, 7, 0}));
@@ -49,7 +50,7 @@ TEST_F(SaveStoreFixture, FirstSaveInAnEmptyFolderWritesOneHeaderAndHundredItemRe
         ItemRecord expected;
         expected.Name.SetNul();
         if (k == 4) {
-            expected.Name = "Schl\xFC" "ssel";
+            expected.Name = "Schl\xFCssel";
             expected.Count = 2;
         }
         EXPECT_EQ(Slice(items, k * 42, 42), ToVector(expected.Encode())) << "item " << k + 1;
@@ -134,7 +135,8 @@ TEST_P(OverwriteTest, AsksForEveryMatchAndTheLastYesDecides) {
 
     ASSERT_EQ(messages.shown.size(), c.questions);
     for (const auto& shown : messages.shown) {
-        EXPECT_EQ(shown.text, "Gespeichertes Spiel \xC3\xBC" "berschreiben?");
+        EXPECT_EQ(shown.text, "Gespeichertes Spiel \xC3\xBC"
+                              "berschreiben?");
         EXPECT_EQ(shown.title, "Warnung Nr. 21f");
         EXPECT_EQ(shown.icon, MsgIcon::Question);
         EXPECT_EQ(shown.buttons, MsgButtons::YesNo);
@@ -169,15 +171,14 @@ TEST_P(OverwriteTest, AsksForEveryMatchAndTheLastYesDecides) {
 
 INSTANTIATE_TEST_SUITE_P(
     Names, OverwriteTest,
-    ::testing::Values(
-        OverwriteCase{"Alpha", {MsgResult::Yes}, 1, 1},
-        OverwriteCase{"  Alpha ", {MsgResult::Yes}, 1, 1},
-        OverwriteCase{"Alpha", {MsgResult::No}, 1, 0},
-        OverwriteCase{"alpha", {}, 0, -1},   // letter case makes another game
-        OverwriteCase{"Al pha", {}, 0, -1},
-        OverwriteCase{"Beta", {MsgResult::Yes, MsgResult::Yes}, 2, 3},
-        OverwriteCase{"Beta", {MsgResult::Yes, MsgResult::No}, 2, 0},
-        OverwriteCase{"Beta", {MsgResult::No}, 1, 0}));
+    ::testing::Values(OverwriteCase{"Alpha", {MsgResult::Yes}, 1, 1},
+                      OverwriteCase{"  Alpha ", {MsgResult::Yes}, 1, 1},
+                      OverwriteCase{"Alpha", {MsgResult::No}, 1, 0},
+                      OverwriteCase{"alpha", {}, 0, -1}, // letter case makes another game
+                      OverwriteCase{"Al pha", {}, 0, -1},
+                      OverwriteCase{"Beta", {MsgResult::Yes, MsgResult::Yes}, 2, 3},
+                      OverwriteCase{"Beta", {MsgResult::Yes, MsgResult::No}, 2, 0},
+                      OverwriteCase{"Beta", {MsgResult::No}, 1, 0}));
 
 TEST_F(SaveStoreFixture, ABlankNameStoresNothing) {
     for (const char* name : {"", "   "}) {
