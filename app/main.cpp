@@ -1,30 +1,28 @@
-// Process entry. Until the windows exist, it runs the start-up checks and shows the first
-// question's text.
-#include "data/Settings.h"
-#include "engine/Level.h"
+// Process entry: the Qt application, the one game object, the real ports, and the start window,
+// which is created before any other window and decides how the run begins.
+#include "engine/GameState.h"
 #include "ui/MessageBoxQt.h"
+#include "ui/QtPorts.h"
+#include "ui/Session.h"
 
 #include <QApplication>
-#include <QMessageBox>
-#include <cstdlib>
-
-namespace {
-struct EndAtOnce : quib::ProcessEndPort {
-    void EndNow() override { std::exit(0); }
-};
-} // namespace
+#include <QIcon>
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("QuibGame"));
+    QApplication::setDesktopFileName(QStringLiteral("example.quibgame.QuibGame"));
+    // Runs end only through the game's own ends; hiding or closing a window never quits.
+    QApplication::setQuitOnLastWindowClosed(false);
+
     quib::Game game;
     quib::MessageBoxQt messages;
-    EndAtOnce end;
-    if (!quib::LoadSettings(game, messages, end))
+    quib::ProcessEndQt end;
+    quib::TimeSeededRandom random;
+    quib::Session session(game, messages, end, random);
+    QApplication::setWindowIcon(QIcon(QStringLiteral(":/assets/quibgame-32.png")));
+    session.Start();
+    if (session.Ended())
         return 0;
-    auto question = quib::ReadQuestion(quib::DataFile(game.state, quib::LevelFileName(1)), 1);
-    QMessageBox::information(nullptr, "QuibGame",
-                             question ? QString::fromStdString(quib::Cp1252ToUtf8(question->QuestionText.Str()))
-                                      : QStringLiteral("(Level001.qib fehlt)"));
-    quib::SaveSettings(game);
-    return 0;
+    return QApplication::exec();
 }

@@ -1,31 +1,66 @@
 #include "MessageBoxQt.h"
 
+#include <QApplication>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
+#include <QTimer>
 
 namespace quib {
 
+namespace {
+QString FromUtf8(std::string_view s) {
+    return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
+}
+} // namespace
+
 MsgResult MessageBoxQt::Show(std::string_view text, std::optional<std::string_view> title,
                              MsgIcon icon, MsgButtons buttons) {
-    QString body = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+    QString body = FromUtf8(text);
+    body.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     body.replace(QChar('\r'), QChar('\n'));
-    QMessageBox box;
-    box.setWindowTitle(title ? QString::fromUtf8(title->data(), static_cast<qsizetype>(title->size()))
-                             : QString::fromUtf8(kAppTitle.data(), static_cast<qsizetype>(kAppTitle.size())));
+
+    QPointer<QWidget> owner = QApplication::activeWindow();
+    QMessageBox box(owner);
+    // Take the keyboard at once, also where no window manager hands it over; afterwards give it
+    // back to the window that had it.
+    QTimer::singleShot(0, &box, [&box] { box.activateWindow(); });
+    struct GiveBack {
+        QPointer<QWidget>& owner;
+        ~GiveBack() {
+            if (owner && owner->isVisible() && !QApplication::activeWindow())
+                owner->activateWindow();
+        }
+    } giveBack{owner};
+    box.setTextFormat(Qt::PlainText);
+    // An empty title would make Qt put the program's name into the title bar; one blank keeps
+    // the bar empty as asked.
+    QString caption = title ? FromUtf8(*title) : FromUtf8(kAppTitle);
+    box.setWindowTitle(caption.isEmpty() ? QStringLiteral(" ") : caption);
     box.setText(body);
     switch (icon) {
-    case MsgIcon::None: box.setIcon(QMessageBox::NoIcon); break;
-    case MsgIcon::Information: box.setIcon(QMessageBox::Information); break;
-    case MsgIcon::Warning: box.setIcon(QMessageBox::Warning); break;
-    case MsgIcon::Question: box.setIcon(QMessageBox::Question); break;
+    case MsgIcon::None:
+        box.setIcon(QMessageBox::NoIcon);
+        break;
+    case MsgIcon::Information:
+        box.setIcon(QMessageBox::Information);
+        break;
+    case MsgIcon::Warning:
+        box.setIcon(QMessageBox::Warning);
+        break;
+    case MsgIcon::Question:
+        box.setIcon(QMessageBox::Question);
+        break;
     }
     if (buttons == MsgButtons::Ok) {
-        box.addButton(QStringLiteral("OK"), QMessageBox::AcceptRole);
+        QPushButton* ok = box.addButton(QStringLiteral("OK"), QMessageBox::AcceptRole);
+        box.setDefaultButton(ok);
+        box.setEscapeButton(ok);
         box.exec();
         return MsgResult::Ok;
     }
-    QPushButton* yes = box.addButton(QStringLiteral("Ja"), QMessageBox::YesRole);
-    QPushButton* no = box.addButton(QStringLiteral("Nein"), QMessageBox::NoRole);
+    QPushButton* yes = box.addButton(QStringLiteral("&Ja"), QMessageBox::YesRole);
+    QPushButton* no = box.addButton(QStringLiteral("&Nein"), QMessageBox::NoRole);
     box.setDefaultButton(yes);
     box.setEscapeButton(no);
     box.exec();

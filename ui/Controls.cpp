@@ -1,0 +1,157 @@
+#include "ui/Controls.h"
+
+#include <QFontMetrics>
+#include <QStyleOptionButton>
+#include <QStyleOptionFocusRect>
+#include <QStylePainter>
+#include <QVariant>
+
+#include <limits>
+
+namespace quib {
+
+void OptionButton::paintEvent(QPaintEvent*) {
+    QStylePainter p(this);
+    QStyleOptionButton opt;
+    initStyleOption(&opt);
+
+    QStyleOptionButton indicator = opt;
+    indicator.rect = style()->subElementRect(QStyle::SE_RadioButtonIndicator, &opt, this);
+    indicator.rect.moveTop((height() - indicator.rect.height()) / 2);
+    p.drawPrimitive(QStyle::PE_IndicatorRadioButton, indicator);
+
+    QRect textRect = rect();
+    textRect.setLeft(indicator.rect.right() + 1 +
+                     style()->pixelMetric(QStyle::PM_RadioButtonLabelSpacing, &opt, this));
+    int flags = Qt::AlignLeft | Qt::AlignVCenter | Qt::TextWordWrap | Qt::TextShowMnemonic;
+    if (!style()->styleHint(QStyle::SH_UnderlineShortcut, &opt, this))
+        flags |= Qt::TextHideMnemonic;
+    p.setFont(FitFont(font(), text(), textRect.size(), flags));
+    p.drawItemText(textRect, flags, opt.palette, isEnabled(), text(), QPalette::WindowText);
+
+    if (hasFocus()) {
+        QStyleOptionFocusRect focus;
+        focus.initFrom(this);
+        focus.rect =
+            p.fontMetrics().boundingRect(textRect, flags, text()).adjusted(-1, 0, 1, 0) & rect();
+        p.drawPrimitive(QStyle::PE_FrameFocusRect, focus);
+    }
+}
+
+QLabel* MakeLabel(QWidget* parent, const QString& name, const QString& text, QRect twips,
+                  const QFont& font, bool autoSize) {
+    auto* label = new QLabel(parent);
+    label->setObjectName(name);
+    label->setTextFormat(Qt::PlainText);
+    label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    label->setFont(font);
+    label->setGeometry(TwRect(twips.x(), twips.y(), twips.width(), twips.height()));
+    label->setProperty("autoSize", autoSize);
+    SetCaption(label, text);
+    return label;
+}
+
+void SetCaption(QLabel* label, const QString& text) {
+    label->setText(text);
+    if (label->property("autoSize").toBool())
+        label->resize(label->sizeHint());
+    QVariant base = label->property("fitFont");
+    if (base.isValid()) {
+        int flags =
+            static_cast<int>(label->alignment()) | (label->wordWrap() ? Qt::TextWordWrap : 0);
+        label->setFont(FitFont(base.value<QFont>(), text, label->contentsRect().size(), flags));
+    }
+}
+
+void FitCaptionToSize(QLabel* label) {
+    label->setProperty("fitFont", label->font());
+    SetCaption(label, label->text());
+}
+
+QFont FitFont(const QFont& font, const QString& text, QSize box, int flags) {
+    int size = font.pixelSize();
+    if (size <= 0 || text.isEmpty() || box.isEmpty())
+        return font;
+    const int smallest = (size * 3 + 3) / 4;
+    QFont fitted = font;
+    for (int px = size; px >= smallest; --px) {
+        fitted.setPixelSize(px);
+        QRect needed = QFontMetrics(fitted).boundingRect(QRect(QPoint(0, 0), box), flags, text);
+        if (needed.width() <= box.width() && needed.height() <= box.height())
+            return fitted;
+    }
+    return fitted;
+}
+
+QPushButton* MakeButton(QWidget* parent, const QString& name, const QString& text, QRect twips,
+                        const QFont& font) {
+    auto* button = new QPushButton(text, parent);
+    button->setObjectName(name);
+    button->setFont(font);
+    button->setGeometry(TwRect(twips.x(), twips.y(), twips.width(), twips.height()));
+    // Enter presses the button that has the focus, as Space does; no button is a window-wide
+    // default (outside a dialog, this only enables Enter on the focused button).
+    button->setAutoDefault(true);
+    return button;
+}
+
+QGroupBox* MakeFrame(QWidget* parent, const QString& name, const QString& title, QRect twips,
+                     const QFont& font) {
+    auto* frame = new QGroupBox(title, parent);
+    frame->setObjectName(name);
+    frame->setFont(font);
+    frame->setGeometry(TwRect(twips.x(), twips.y(), twips.width(), twips.height()));
+    return frame;
+}
+
+OptionButton* MakeOption(QWidget* parent, const QString& name, const QString& text, QRect twips,
+                         const QFont& font) {
+    auto* option = new OptionButton(text, parent);
+    option->setObjectName(name);
+    option->setFont(font);
+    option->setGeometry(TwRect(twips.x(), twips.y(), twips.width(), twips.height()));
+    return option;
+}
+
+QCheckBox* MakeCheck(QWidget* parent, const QString& name, const QString& text, QRect twips,
+                     const QFont& font) {
+    auto* check = new QCheckBox(text, parent);
+    check->setObjectName(name);
+    check->setFont(font);
+    check->setGeometry(TwRect(twips.x(), twips.y(), twips.width(), twips.height()));
+    return check;
+}
+
+QLineEdit* MakeTextBox(QWidget* parent, const QString& name, QRect twips, const QFont& font) {
+    auto* box = new QLineEdit(parent);
+    box->setObjectName(name);
+    box->setFont(font);
+    box->setGeometry(TwRect(twips.x(), twips.y(), twips.width(), twips.height()));
+    // No length limit (QLineEdit's default stops at 32767 characters).
+    box->setMaxLength(std::numeric_limits<int>::max());
+    return box;
+}
+
+QLabel* MakeImage(QWidget* parent, const QString& name, QRect twips, bool border) {
+    auto* image = new QLabel(parent);
+    image->setObjectName(name);
+    image->setScaledContents(true);
+    image->setGeometry(TwRect(twips.x(), twips.y(), twips.width(), twips.height()));
+    if (border) {
+        image->setFrameShape(QFrame::Box);
+        image->setFrameShadow(QFrame::Plain);
+        image->setLineWidth(1);
+    }
+    return image;
+}
+
+void Deselect(QAbstractButton* button) {
+    if (!button->isChecked())
+        return;
+    bool exclusive = button->autoExclusive();
+    button->setAutoExclusive(false);
+    button->setChecked(false);
+    button->setAutoExclusive(exclusive);
+}
+
+} // namespace quib

@@ -1,0 +1,53 @@
+#pragma once
+// Control helpers for the windows: every control is placed in twips and carries its name as
+// objectName, so tests and accessibility tools find it.
+#include "ui/Forms.h"
+
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QRadioButton>
+
+namespace quib {
+
+// An option button whose caption wraps within the button, as a caption of two lines needs, in
+// a smaller font when it would not fit otherwise. The whole button area reacts to the mouse.
+class OptionButton : public QRadioButton {
+  public:
+    OptionButton(const QString& text, QWidget* parent) : QRadioButton(text, parent) {}
+
+  protected:
+    void paintEvent(QPaintEvent* e) override;
+    bool hitButton(const QPoint& pos) const override { return rect().contains(pos); }
+};
+
+// A label (plain text, top-left aligned, no margin). autoSize: the label grows or shrinks to
+// its caption whenever SetCaption changes it.
+QLabel* MakeLabel(QWidget* parent, const QString& name, const QString& text, QRect twips,
+                  const QFont& font, bool autoSize);
+void SetCaption(QLabel* label, const QString& text);
+// From now on SetCaption picks the largest font, from the label's own size down to three
+// quarters of it, in which the caption fits the label: the desktop's sans-serif font is wider
+// than the one the fixed label sizes were made for.
+void FitCaptionToSize(QLabel* label);
+QFont FitFont(const QFont& font, const QString& text, QSize box, int flags);
+
+QPushButton* MakeButton(QWidget* parent, const QString& name, const QString& text, QRect twips,
+                        const QFont& font);
+QGroupBox* MakeFrame(QWidget* parent, const QString& name, const QString& title, QRect twips,
+                     const QFont& font);
+OptionButton* MakeOption(QWidget* parent, const QString& name, const QString& text, QRect twips,
+                         const QFont& font);
+QCheckBox* MakeCheck(QWidget* parent, const QString& name, const QString& text, QRect twips,
+                     const QFont& font);
+QLineEdit* MakeTextBox(QWidget* parent, const QString& name, QRect twips, const QFont& font);
+// An image control: a picture stretched to the control's size, with an optional single border.
+QLabel* MakeImage(QWidget* parent, const QString& name, QRect twips, bool border);
+
+// Unchecks an option button of an exclusive group (Qt keeps one checked otherwise).
+void Deselect(QAbstractButton* button);
+
+} // namespace quib

@@ -1,0 +1,351 @@
+#include "ui/FrmMain.h"
+
+#include "engine/Answering.h"
+#include "engine/Level.h"
+#include "ui/FrmBewertung.h"
+#include "ui/FrmHelp.h"
+#include "ui/FrmHighScore.h"
+#include "ui/FrmInfo.h"
+#include "ui/FrmIntro.h"
+#include "ui/FrmSAV.h"
+#include "ui/FrmStatistik.h"
+#include "ui/QtPorts.h"
+#include "ui/Session.h"
+
+#include <QIcon>
+#include <QVBoxLayout>
+
+namespace quib {
+
+namespace {
+QString Utf8(const std::string& s) {
+    return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
+}
+} // namespace
+
+FrmMain::FrmMain(Session& session) : Form(session, QStringLiteral("frmMain")) {
+    SetFrameStyle(
+        {.titleBar = true, .closeBox = true, .minMax = false, .sizable = true, .inTaskBar = true});
+    setWindowTitle(QStringLiteral("DEMOVERSION - Mehr Infos auf: ") +
+                   QString::fromUtf8(kWebAddress));
+    setWindowIcon(QIcon(QStringLiteral(":/assets/quibgame-32.png")));
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    menuBar = new QMenuBar(this);
+    menuBar->setObjectName(QStringLiteral("menuBar"));
+    layout->setMenuBar(menuBar);
+    client_ = new QWidget(this);
+    client_->setObjectName(QStringLiteral("client"));
+    // The client area keeps at least its designed size; the controls keep their places when
+    // the window grows.
+    client_->setMinimumSize(TwSize(8985, 6450));
+    layout->addWidget(client_);
+
+    CreateControls();
+    CreateMenus();
+    WireEvents();
+}
+
+void FrmMain::CreateControls() {
+    QWidget* c = client_;
+    // Stacking from the bottom: picture, no-picture notice, inventory list over both.
+    imgBild = MakeImage(c, QStringLiteral("imgBild"), QRect(240, 120, 6495, 3015), true);
+    lblKeinBild = MakeLabel(c, QStringLiteral("lblKeinBild"),
+                            QStringLiteral("Fehler: Es konnte kein Bild gefunden werden"),
+                            QRect(480, 480, 3930, 195), UiFont(8.25, true, true), true);
+    lblKeinBild->setAutoFillBackground(true); // readable over the last picture
+    lblKeinBild->hide();
+    lstGegenstände = new QListWidget(c);
+    lstGegenstände->setObjectName(QStringLiteral("lstGegenstände"));
+    lstGegenstände->setGeometry(TwRect(240, 120, 6495, 2985));
+    lstGegenstände->hide();
+
+    Label1 = MakeLabel(c, QStringLiteral("Label1"), QStringLiteral("Level:"),
+                       QRect(6960, 240, 540, 195), UiFont(8.25, true), true);
+    lblLevel = MakeLabel(c, QStringLiteral("lblLevel"), QStringLiteral("lblLevel"),
+                         QRect(7680, 240, 855, 255), UiFont(), false);
+    Label2 = MakeLabel(c, QStringLiteral("Label2"), QStringLiteral("IQ:"),
+                       QRect(6960, 600, 270, 195), UiFont(8.25, true), true);
+    lblIQ = MakeLabel(c, QStringLiteral("lblIQ"), QStringLiteral("lblIQ"),
+                      QRect(7680, 600, 735, 255), UiFont(), false);
+
+    Frame3 =
+        MakeFrame(c, QStringLiteral("Frame3"), QString(), QRect(6960, 1920, 1815, 975), UiFont());
+    Option1 = MakeOption(Frame3, QStringLiteral("Option1"), QStringLiteral("Bild"),
+                         QRect(240, 240, 1455, 255), UiFont());
+    Option2 = MakeOption(Frame3, QStringLiteral("Option2"), QStringLiteral("Gegenstände"),
+                         QRect(240, 600, 1455, 255), UiFont());
+    Option1->setChecked(true);
+
+    Frame2 = MakeFrame(c, QStringLiteral("Frame2"), QString(), QRect(240, 3120, 8535, 975),
+                       UiFont(8.25, true));
+    lblFrage = MakeLabel(Frame2, QStringLiteral("lblFrage"), QStringLiteral("lblFrage"),
+                         QRect(120, 240, 8295, 615), UiFont(), false);
+    lblFrage->setWordWrap(true);
+    FitCaptionToSize(lblFrage);
+
+    Frame1 = MakeFrame(c, QStringLiteral("Frame1"), QStringLiteral("Deine \"schlaue\" Antwort:"),
+                       QRect(240, 4200, 6495, 1935), UiFont(8.25, true));
+    for (int i = 0; i < 4; ++i)
+        Opt[i] = MakeOption(Frame1, QStringLiteral("Opt%1").arg(i), QString(),
+                            QRect(240, 360 + 360 * i, 6135, 195), UiFont());
+
+    cmdAntworten = MakeButton(c, QStringLiteral("cmdAntworten"), QStringLiteral("&Antworten"),
+                              QRect(6960, 5280, 1815, 375), UiFont(8.25, true));
+    // Reaches to the client area's right edge (2025 twips, not 1815), so that the caption is
+    // not cut off in the wider desktop font.
+    chkKlick = MakeCheck(c, QStringLiteral("chkKlick"), QStringLiteral("Mit Klick antworten"),
+                         QRect(6960, 5880, 2025, 255), UiFont());
+
+    setTabOrder(Opt[0], Opt[1]);
+    setTabOrder(Opt[1], Opt[2]);
+    setTabOrder(Opt[2], Opt[3]);
+    setTabOrder(Opt[3], cmdAntworten);
+    setTabOrder(cmdAntworten, chkKlick);
+    setTabOrder(chkKlick, lstGegenstände);
+    setTabOrder(lstGegenstände, Option1);
+    setTabOrder(Option1, Option2);
+}
+
+void FrmMain::CreateMenus() {
+    auto item = [this](QMenu* menu, const char* name, const QString& caption,
+                       QKeySequence key = {}) {
+        QAction* action = menu->addAction(caption);
+        action->setObjectName(QString::fromUtf8(name));
+        if (!key.isEmpty())
+            action->setShortcut(key);
+        return action;
+    };
+    auto separator = [](QMenu* menu, const char* name) {
+        QAction* action = menu->addSeparator();
+        action->setObjectName(QString::fromUtf8(name));
+        return action;
+    };
+
+    mnuDatei = menuBar->addMenu(QStringLiteral("&Datei"));
+    mnuDatei->setObjectName(QStringLiteral("mnuDatei"));
+    mnuDateiNeu =
+        item(mnuDatei, "mnuDateiNeu", QStringLiteral("&Neues Spiel beginnen"), Qt::Key_F2);
+    mnuDateiTrennung2 = separator(mnuDatei, "mnuDateiTrennung2");
+    mnuDateiLaden = item(mnuDatei, "mnuDateiLaden", QStringLiteral("&Laden"), Qt::Key_F4);
+    mnuDateiSichern = item(mnuDatei, "mnuDateiSichern", QStringLiteral("&Sichern"), Qt::Key_F5);
+    mnuDateiTrennung1 = separator(mnuDatei, "mnuDateiTrennung1");
+    mnuDateiBeenden = item(mnuDatei, "mnuDateiBeenden", QStringLiteral("&Beenden"));
+
+    mnuOptionen = menuBar->addMenu(QStringLiteral("&Optionen"));
+    mnuOptionen->setObjectName(QStringLiteral("mnuOptionen"));
+    mnuOptionenHighscore =
+        item(mnuOptionen, "mnuOptionenHighscore", QStringLiteral("&HighScore betrachten"));
+    mnuBewertung =
+        item(mnuOptionen, "mnuBewertung", QStringLiteral("&Aktuelle Bewertung"), Qt::Key_F9);
+    mnuOptStatistik = item(mnuOptionen, "mnuOptStatistik", QStringLiteral("&Statistik"));
+
+    mnuHilfe = menuBar->addMenu(QStringLiteral("&Hilfe"));
+    mnuHilfe->setObjectName(QStringLiteral("mnuHilfe"));
+    // F1 belongs to this item, which has no action of its own.
+    mnuHilfeSpielbeschreibung = item(mnuHilfe, "mnuHilfeSpielbeschreibung",
+                                     QStringLiteral("&Spielbeschreibung"), Qt::Key_F1);
+    mnuHilfeTrennlinie = separator(mnuHilfe, "mnuHilfeTrennlinie");
+    mnuHilfeInfo = item(mnuHilfe, "mnuHilfeInfo", QStringLiteral("Informationen zum QuibGame"));
+}
+
+void FrmMain::WireEvents() {
+    auto on = [this](auto* sender, auto signal, void (FrmMain::*routine)()) {
+        connect(sender, signal, this,
+                [this, routine] { Guard([this, routine] { (this->*routine)(); }); });
+    };
+    on(cmdAntworten, &QPushButton::clicked, &FrmMain::cmdAntworten_Click);
+    on(Option1, &QRadioButton::clicked, &FrmMain::Option1_Click);
+    on(Option2, &QRadioButton::clicked, &FrmMain::Option2_Click);
+    for (int i = 0; i < 4; ++i) {
+        // A selection by the player, with the mouse or the arrow keys.
+        connect(Opt[i], &QRadioButton::toggled, this, [this, i](bool on) {
+            if (on && !settingAnswers_)
+                Guard([this, i] { Opt_Click(i); });
+        });
+    }
+    on(mnuDateiNeu, &QAction::triggered, &FrmMain::mnuDateiNeu_Click);
+    on(mnuDateiLaden, &QAction::triggered, &FrmMain::mnuDateiLaden_Click);
+    on(mnuDateiSichern, &QAction::triggered, &FrmMain::mnuDateiSichern_Click);
+    on(mnuDateiBeenden, &QAction::triggered, &FrmMain::mnuDateiBeenden_Click);
+    on(mnuOptionenHighscore, &QAction::triggered, &FrmMain::mnuOptionenHighscore_Click);
+    on(mnuBewertung, &QAction::triggered, &FrmMain::mnuBewertung_Click);
+    on(mnuOptStatistik, &QAction::triggered, &FrmMain::mnuOptStatistik_Click);
+    on(mnuHilfeInfo, &QAction::triggered, &FrmMain::mnuHilfeInfo_Click);
+}
+
+void FrmMain::Form_Load() {
+    // The outer size includes the frame, as far as the window manager's frame is known; the
+    // client area does not shrink below its designed size.
+    layout()->activate();
+    QSize outer = TwSize(9105, 7140);
+    resize(outer.shrunkBy(session_.KnownFrame(true)).expandedTo(minimumSize()));
+    CentreOnScreen();
+    FillInForm(session_.game.state, *this);
+    FillInList(session_.game.state, *this);
+}
+
+void FrmMain::Form_Activate() {
+    session_.frmInfo.Hide();
+    session_.frmBewertung.Hide();
+    session_.frmHelp.Hide();
+    session_.frmHighScore.Hide();
+    session_.frmSAV.Hide();
+    session_.frmStatistik.Hide();
+}
+
+void FrmMain::Form_Unload() {
+    session_.OrdinaryEnd();
+}
+
+void FrmMain::CloseBoxPressed() {
+    // The process ends here, so the window itself is not discarded first.
+    Guard([this] { Form_Unload(); });
+}
+
+void FrmMain::cmdAntworten_Click() {
+    AnswerQuestion(session_.game, *this, session_.messages);
+}
+
+void FrmMain::Opt_Click(int) {
+    if (chkKlick->isChecked())
+        AnswerQuestion(session_.game, *this, session_.messages);
+}
+
+void FrmMain::Option1_Click() {
+    Option1->setChecked(true);
+    lstGegenstände->hide();
+    imgBild->show();
+}
+
+void FrmMain::Option2_Click() {
+    lstGegenstände->show();
+    imgBild->hide();
+}
+
+void FrmMain::mnuDateiNeu_Click() {
+    if (session_.Message("Tatsächlich?", "", MsgIcon::Question, MsgButtons::YesNo) !=
+        MsgResult::Yes)
+        return;
+    // IQ 0, level 1, question 1, empty inventory; the player's data stays.
+    session_.game.state.StartNewGame();
+    FillInList(session_.game.state, *this);
+    FillInForm(session_.game.state, *this);
+}
+
+void FrmMain::mnuDateiLaden_Click() {
+    session_.game.state.SaveDialogMode = "LOAD";
+    session_.frmSAV.Show();
+}
+
+void FrmMain::mnuDateiSichern_Click() {
+    session_.game.state.SaveDialogMode = "SAVE";
+    session_.frmSAV.Show();
+}
+
+void FrmMain::mnuDateiBeenden_Click() {
+    const char* question = "Sorry die dumme Frage, doch rein theoretisch könnte es doch möglich "
+                           "sein, dass Du vergessen hast, das Spiel "
+                           "zu speichern. Es wäre eigentlich auch verstellbar, dass Du aus "
+                           "Versehen auf 'beenden' geklickt hast. "
+                           "Deshalb:\r\rWillst Du das Spiel wirklich verlassen?";
+    if (session_.Message(question, "Adio", MsgIcon::Question, MsgButtons::YesNo) != MsgResult::Yes)
+        return;
+    session_.frmIntro.Unload();
+    std::string goodbye = "Danke fürs Spielen vom prima Anti KXQ Adventure Game - Demo!\r\rDiese "
+                          "Demo Version besteht aus 3 Levels, "
+                          "wir hoffen es werden bald mehr!\r\rSchreib uns deine Meinung zu diesem "
+                          "Game. Wir suchen auch immer Leute, "
+                          "die weitere Levels oder Grafiken/Bilder für dieses coole Game machen "
+                          "wollen. Neue Levels kann man ganz "
+                          "einfach mit dem Level-Editor machen, den du zusammen mit dem Game "
+                          "erhalten haben solltest.\r\rEmail: ";
+    goodbye += kMailAddress;
+    goodbye += "\rHomepage: ";
+    goodbye += kWebAddress;
+    session_.Message(goodbye, std::nullopt, MsgIcon::None);
+    session_.EndAtOnce();
+}
+
+void FrmMain::mnuOptionenHighscore_Click() {
+    session_.frmHighScore.Show();
+}
+void FrmMain::mnuBewertung_Click() {
+    session_.frmBewertung.Show();
+}
+void FrmMain::mnuOptStatistik_Click() {
+    session_.frmStatistik.Show();
+}
+void FrmMain::mnuHilfeInfo_Click() {
+    session_.frmInfo.Show();
+}
+
+void FrmMain::SetQuestionText(const std::string& text) {
+    SetCaption(lblFrage, Utf8(text));
+}
+
+PictureLoadResult FrmMain::LoadPicture(const std::filesystem::path& file) {
+    QPixmap picture;
+    PictureLoadResult result = LoadPictureFile(file, picture);
+    if (result == PictureLoadResult::Loaded)
+        imgBild->setPixmap(picture);
+    return result;
+}
+
+void FrmMain::SetPictureVisible(bool visible) {
+    imgBild->setVisible(visible);
+}
+void FrmMain::SetNoPictureNoticeVisible(bool visible) {
+    lblKeinBild->setVisible(visible);
+}
+
+void FrmMain::SetAnswerCaption(int option, const std::string& caption) {
+    if (option >= 0 && option < 4)
+        Opt[option]->setText(Utf8(caption));
+}
+
+void FrmMain::SetAnswerVisible(int option, bool visible) {
+    if (option >= 0 && option < 4)
+        Opt[option]->setVisible(visible);
+}
+
+void FrmMain::SetAnswerSelected(int option, bool selected) {
+    if (option < 0 || option >= 4)
+        return;
+    settingAnswers_ = true;
+    if (selected)
+        Opt[option]->setChecked(true);
+    else
+        Deselect(Opt[option]);
+    settingAnswers_ = false;
+}
+
+int FrmMain::SelectedAnswer() const {
+    for (int i = 0; i < 4; ++i)
+        if (Opt[i]->isChecked())
+            return i;
+    return -1;
+}
+
+void FrmMain::SetLevelLabel(const std::string& text) {
+    lblLevel->setText(Utf8(text));
+}
+void FrmMain::SetIQLabel(const std::string& text) {
+    lblIQ->setText(Utf8(text));
+}
+void FrmMain::ClearInventoryList() {
+    lstGegenstände->clear();
+}
+void FrmMain::AddInventoryLine(const std::string& line) {
+    lstGegenstände->addItem(Utf8(line));
+}
+void FrmMain::ShowPictureView() {
+    Option1_Click();
+}
+void FrmMain::FocusAnswerButton() {
+    cmdAntworten->setFocus();
+}
+
+} // namespace quib

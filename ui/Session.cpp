@@ -1,0 +1,103 @@
+#include "ui/Session.h"
+
+#include "ui/FrmBewertung.h"
+#include "ui/FrmDaten.h"
+#include "ui/FrmHelp.h"
+#include "ui/FrmHighScore.h"
+#include "ui/FrmInfo.h"
+#include "ui/FrmIntro.h"
+#include "ui/FrmMain.h"
+#include "ui/FrmSAV.h"
+#include "ui/FrmStatistik.h"
+
+#include <string>
+
+// The pictures and icons are compiled into the program; a static library needs this call so
+// the linker keeps them.
+static void InitAssets() {
+    Q_INIT_RESOURCE(assets);
+}
+
+namespace quib {
+
+Session::Session(Game& game_, MessagePort& messages_, ProcessEndPort& end, RandomPort& random_)
+    : game(game_), messages(messages_), random(random_), frmIntro(*this), frmDaten(*this),
+      frmMain(*this), frmSAV(*this), frmHighScore(*this), frmBewertung(*this), frmStatistik(*this),
+      frmInfo(*this), frmHelp(*this), end_(end) {
+    InitAssets();
+}
+
+Session::~Session() {
+    // Windows go before the session they refer to; no unload routine runs.
+    for (FormSlot* slot : AllSlots())
+        slot->Discard();
+    for (QPointer<Form>& f : buried_)
+        delete f.data();
+}
+
+std::vector<FormSlot*> Session::AllSlots() {
+    return {&frmIntro,     &frmDaten,     &frmMain, &frmSAV, &frmHighScore,
+            &frmBewertung, &frmStatistik, &frmInfo, &frmHelp};
+}
+
+FormSlot* Session::SlotOf(const Form* form) {
+    for (FormSlot* slot : AllSlots())
+        if (slot->get() == form)
+            return slot;
+    return nullptr;
+}
+
+void Session::Start() {
+    frmIntro.Show();
+}
+
+void Session::OrdinaryEnd() {
+    if (ended_)
+        return;
+    frmIntro.Unload();
+    EndAtOnce();
+}
+
+void Session::EndAtOnce() {
+    if (ended_)
+        return;
+    ended_ = true;
+    end_.EndNow();
+}
+
+MsgResult Session::Message(std::string_view text, std::optional<std::string_view> title,
+                           MsgIcon icon, MsgButtons buttons) {
+    return messages.Show(text, title, icon, buttons);
+}
+
+void Session::ReportFileError(const FileError& error, std::string_view what) {
+    std::string path = error.path().string();
+    std::string reason = error.what();
+    if (reason.rfind(path + ": ", 0) == 0)
+        reason.erase(0, path.size() + 2);
+    std::string text = what.empty()
+                           ? std::string("Eine Datei konnte nicht gelesen oder geschrieben werden.")
+                           : std::string(what);
+    text += "\r\rDatei: " + path + "\rGrund: " + reason;
+    Message(text, "QuibGame - Dateifehler", MsgIcon::Warning);
+}
+
+void Session::NoteActivated(Form* form) {
+    if (ended_ || active_ == form)
+        return;
+    active_ = form;
+    form->Guard([form] { form->Form_Activate(); });
+}
+
+void Session::NoteHiddenOrGone(Form* form) {
+    if (active_ == form)
+        active_ = nullptr;
+}
+
+void Session::Bury(Form* form) {
+    std::erase_if(buried_, [](const QPointer<Form>& p) { return p.isNull(); });
+    buried_.emplace_back(form);
+    form->deleteLater();
+}
+
+} // namespace quib

@@ -1,0 +1,106 @@
+#pragma once
+// One run of the game as the windows see it: the game object, the ports the rules call out
+// through, every window's slot, which window of ours is active, and the ends of the run.
+#include "engine/GameState.h"
+#include "platform/Files.h"
+#include "platform/Ports.h"
+#include "ui/Forms.h"
+
+#include <QMargins>
+
+#include <string>
+#include <vector>
+
+namespace quib {
+
+class FrmIntro;
+class FrmDaten;
+class FrmMain;
+class FrmSAV;
+class FrmHighScore;
+class FrmBewertung;
+class FrmStatistik;
+class FrmInfo;
+class FrmHelp;
+
+class Session {
+  public:
+    Session(Game& game, MessagePort& messages, ProcessEndPort& end, RandomPort& random);
+    ~Session();
+    Session(const Session&) = delete;
+    Session& operator=(const Session&) = delete;
+
+    Game& game;
+    MessagePort& messages;
+    RandomPort& random;
+
+    // The windows, by their names.
+    Slot<FrmIntro> frmIntro;
+    Slot<FrmDaten> frmDaten;
+    Slot<FrmMain> frmMain;
+    Slot<FrmSAV> frmSAV;
+    Slot<FrmHighScore> frmHighScore;
+    Slot<FrmBewertung> frmBewertung;
+    Slot<FrmStatistik> frmStatistik;
+    Slot<FrmInfo> frmInfo;
+    Slot<FrmHelp> frmHelp;
+
+    // The process entry: the start window is created first and shown once its load routine
+    // has returned (unless that routine ended the run).
+    void Start();
+
+    // An ordinary end: the start window is unloaded (its unload routine writes the settings
+    // record back), then the process ends at once.
+    void OrdinaryEnd();
+    // Ends the process at once; no further unload routine runs.
+    void EndAtOnce();
+    // Whether the process has been ended. The real end never returns; with a recorded end (in
+    // tests) the windows stay, but none of their routines runs any more.
+    bool Ended() const { return ended_; }
+    // The end port for the rules that end the process themselves (the start-up checks).
+    ProcessEndPort& EndPort() { return endPort_; }
+
+    // Message boxes of the windows (UTF-8 text; CR breaks lines).
+    MsgResult Message(std::string_view text, std::optional<std::string_view> title,
+                      MsgIcon icon = MsgIcon::Information, MsgButtons buttons = MsgButtons::Ok);
+    // Reports a failed file operation: which file, and the system's reason.
+    void ReportFileError(const FileError& error, std::string_view what);
+
+    // Activation among our own windows. A window's activation routine runs when it becomes the
+    // active one of ours: when it is shown, or when the player turns to it from another of our
+    // windows. A return from another program finds the same window active and runs nothing.
+    void NoteActivated(Form* form);
+    void NoteHiddenOrGone(Form* form);
+    Form* ActiveForm() const { return active_; }
+
+    // Frame sizes learned from windows the window manager has framed, for centring windows
+    // before they are shown. Zero until a framed window has been seen.
+    QMargins KnownFrame(bool titleBar) const { return titleBar ? titledFrame_ : bareFrame_; }
+    void LearnFrame(bool titleBar, QMargins frame) {
+        (titleBar ? titledFrame_ : bareFrame_) = frame;
+    }
+
+    // The slot that holds this window, or nullptr.
+    FormSlot* SlotOf(const Form* form);
+
+    // Windows that were unloaded but whose deletion is still pending.
+    void Bury(Form* form);
+
+  private:
+    std::vector<FormSlot*> AllSlots();
+
+    struct EndThroughSession : ProcessEndPort {
+        explicit EndThroughSession(Session& s) : session(s) {}
+        void EndNow() override { session.EndAtOnce(); }
+        Session& session;
+    };
+
+    ProcessEndPort& end_;
+    EndThroughSession endPort_{*this};
+    bool ended_ = false;
+    Form* active_ = nullptr;
+    QMargins titledFrame_, bareFrame_;
+    std::vector<QPointer<Form>> buried_;
+};
+
+} // namespace quib
