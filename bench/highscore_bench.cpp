@@ -18,14 +18,14 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <malloc.h>
-#include <sys/resource.h>
 #include <fstream>
+#include <malloc.h>
 #include <map>
 #include <random>
 #include <set>
 #include <string>
 #include <string_view>
+#include <sys/resource.h>
 #include <vector>
 
 using namespace quib;
@@ -54,8 +54,7 @@ long MinorFaults() {
 
 // Page faults per iteration: on a virtual machine where a fault is expensive, the fresh heap
 // pages of a long list can cost more than everything else.
-template <typename Body>
-void CountFaults(benchmark::State& bs, Body body) {
+template <typename Body> void CountFaults(benchmark::State& bs, Body body) {
     const long before = MinorFaults();
     body();
     bs.counters["faults"] = benchmark::Counter(static_cast<double>(MinorFaults() - before),
@@ -94,12 +93,12 @@ const std::vector<std::uint8_t>& TableBytes(std::int64_t n) {
 void WriteTable(const fs::path& path, std::int64_t n) {
     const auto& bytes = TableBytes(n);
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    out.write(reinterpret_cast<const char*>(bytes.data()),
+              static_cast<std::streamsize>(bytes.size()));
 }
 
 // Puts the table back to n records before each timed step, outside the timing.
-template <typename Step>
-void EachIteration(benchmark::State& bs, Step step) {
+template <typename Step> void EachIteration(benchmark::State& bs, Step step) {
     const std::int64_t n = bs.range(0);
     GameState st = StateFor(n);
     const fs::path path = DataFile(st, "HighScr1.qib");
@@ -134,7 +133,8 @@ void BM_FloorReadDurableWrite(benchmark::State& bs) {
         std::vector<std::uint8_t> bytes;
         {
             RecordFile file(path, HighScoreRecord::kSize);
-            file.ReadRecords(1, static_cast<std::int64_t>(file.Length() / HighScoreRecord::kSize), bytes);
+            file.ReadRecords(1, static_cast<std::int64_t>(file.Length() / HighScoreRecord::kSize),
+                             bytes);
         }
         AtomicReplace(path, bytes);
     });
@@ -146,7 +146,8 @@ void BM_FloorReadReplaceNoSync(benchmark::State& bs) {
         std::vector<std::uint8_t> bytes;
         {
             RecordFile file(path, HighScoreRecord::kSize);
-            file.ReadRecords(1, static_cast<std::int64_t>(file.Length() / HighScoreRecord::kSize), bytes);
+            file.ReadRecords(1, static_cast<std::int64_t>(file.Length() / HighScoreRecord::kSize),
+                             bytes);
         }
         fs::path tmp = path;
         tmp += ".tmp";
@@ -201,7 +202,8 @@ void BM_FloorRead(benchmark::State& bs) {
         for (auto _ : bs) {
             RecordFile file(path, HighScoreRecord::kSize);
             std::vector<std::uint8_t> bytes;
-            file.ReadRecords(1, static_cast<std::int64_t>(file.Length() / HighScoreRecord::kSize), bytes);
+            file.ReadRecords(1, static_cast<std::int64_t>(file.Length() / HighScoreRecord::kSize),
+                             bytes);
             benchmark::DoNotOptimize(bytes.data());
         }
     });
@@ -220,7 +222,8 @@ void BM_FloorReadAndStrings(benchmark::State& bs) {
         for (auto _ : bs) {
             RecordFile file(path, HighScoreRecord::kSize);
             std::vector<std::uint8_t> bytes;
-            file.ReadRecords(1, static_cast<std::int64_t>(file.Length() / HighScoreRecord::kSize), bytes);
+            file.ReadRecords(1, static_cast<std::int64_t>(file.Length() / HighScoreRecord::kSize),
+                             bytes);
             std::vector<std::string> lines;
             lines.reserve(static_cast<std::size_t>(n) + headers);
             for (std::size_t i = 0; i < headers; ++i)
@@ -251,7 +254,7 @@ BENCHMARK(BM_InsertRecordByRecord)->SIZES;
 
 // Keeps each run's time so that the ratios can be printed at the end.
 class RatioReporter : public benchmark::ConsoleReporter {
-public:
+  public:
     std::map<std::string, double> times; // "BM_X/1000/real_time" -> ms
     std::set<std::string> medians;
 
@@ -276,9 +279,12 @@ public:
             const char* floor;
         } pairs[] = {
             {"InsertHighScore / read+write", "BM_InsertHighScore", "BM_FloorReadWrite"},
-            {"InsertHighScore / read+durable write", "BM_InsertHighScore", "BM_FloorReadDurableWrite"},
-            {"replace without fsync / read+write", "BM_FloorReadReplaceNoSync", "BM_FloorReadWrite"},
-            {"record-by-record insert / read+write", "BM_InsertRecordByRecord", "BM_FloorReadWrite"},
+            {"InsertHighScore / read+durable write", "BM_InsertHighScore",
+             "BM_FloorReadDurableWrite"},
+            {"replace without fsync / read+write", "BM_FloorReadReplaceNoSync",
+             "BM_FloorReadWrite"},
+            {"record-by-record insert / read+write", "BM_InsertRecordByRecord",
+             "BM_FloorReadWrite"},
             {"HighScoreLines / read", "BM_HighScoreLines", "BM_FloorRead"},
             {"HighScoreLines / read+same strings", "BM_HighScoreLines", "BM_FloorReadAndStrings"},
         };

@@ -12,7 +12,8 @@ enum class Requirement { Missing, Met, TooFew };
 
 // The requirement compares the full 40-character fields, letter case, blanks and NULs included;
 // every matching slot is looked at, so the last one decides.
-Requirement CheckRequirement(const GameState& state, const FixedText<40>& item, std::int16_t count) {
+Requirement CheckRequirement(const GameState& state, const FixedText<40>& item,
+                             std::int16_t count) {
     if (Trim(item.Str()).empty())
         return Requirement::Met;
     Requirement r = Requirement::Missing;

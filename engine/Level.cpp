@@ -94,7 +94,8 @@ void FillInForm(GameState& state, MainView& view) {
 
     view.SetQuestionText(Cp1252ToUtf8(q.QuestionText.Str()));
     for (int i = 0; i < 4; ++i) {
-        view.SetAnswerCaption(i, Cp1252ToUtf8(Trim(q.AnswerText[static_cast<std::size_t>(i)].Str())));
+        view.SetAnswerCaption(i,
+                              Cp1252ToUtf8(Trim(q.AnswerText[static_cast<std::size_t>(i)].Str())));
         view.SetAnswerSelected(i, false);
     }
     view.SetLevelLabel(StrNumber(static_cast<std::int32_t>(state.Level)));

@@ -16,7 +16,7 @@ using Slots = std::vector<std::pair<int, ItemRecord>>;
 const std::string kGoldPadded = "Gold" + std::string(36, ' ');
 
 class AnswerTest : public EngineTest {
-protected:
+  protected:
     // Level 1: question 1 carries the answer under test as option 1 (answer 2), behind a decoy
     // answer; questions 2 and 3 are plain pages. Level 0 is the game-over page, level 2 a start.
     void Start(const A& answer, const Slots& held, std::int16_t iq) {
@@ -65,6 +65,7 @@ TEST_F(AnswerTest, OutcomesAndTheStateAfterThem) {
         std::string message; // "" when none
         std::string iqLabel;
         std::optional<std::vector<std::string>> lines; // the inventory list afterwards
+        // clang-format off
     } cases[] = {
         {"nothing selected", {"Nehmen", 2, "Apfel", 1}, {}, 3, -1, O::NothingSelected, 3, 1, 1, {}, "", " 3", {}},
         {"game over, nothing else looked at", {"Aufgeben", 2, " game Over ", 5, "Gold", 3}, {{3, Item("Apfel", 2)}}, 7, 1,
@@ -98,6 +99,7 @@ TEST_F(AnswerTest, OutcomesAndTheStateAfterThem) {
         {"blank action, amount 0", {"Nichts", 2, "", 0}, {}, 0, 1,
          O::Accepted, 0, 1, 2, {{1, Item("", 0)}}, "", " 0", {{}}},
     };
+    // clang-format on
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         Start(c.answer, c.held, c.iq);
@@ -134,7 +136,8 @@ TEST_F(AnswerTest, OutcomesAndTheStateAfterThem) {
 
 TEST_F(AnswerTest, RequirementComparesTheWholeFieldAndTheLastSlotDecides) {
     FixedText<40> iqWithNuls;
-    iqWithNuls.CopyFrom(reinterpret_cast<const std::uint8_t*>(("IQ" + std::string(38, '\0')).data()));
+    iqWithNuls.CopyFrom(
+        reinterpret_cast<const std::uint8_t*>(("IQ" + std::string(38, '\0')).data()));
     using O = AnswerOutcome;
     struct Case {
         const char* what;
@@ -142,6 +145,7 @@ TEST_F(AnswerTest, RequirementComparesTheWholeFieldAndTheLastSlotDecides) {
         std::string required;
         std::int16_t count;
         O outcome;
+        // clang-format off
     } cases[] = {
         {"letter case counts", {{3, Item("Apfel", 1)}}, "apfel", 1, O::RefusedMissing},
         {"later slot decides: too few", {{2, Item("Gold", 5)}, {7, Item("Gold", 1)}}, "Gold", 3, O::RefusedTooFew},
@@ -153,6 +157,7 @@ TEST_F(AnswerTest, RequirementComparesTheWholeFieldAndTheLastSlotDecides) {
         {"a part of the name is not the name", {{1, Item("Goldbarren", 5)}}, "Gold", 1, O::RefusedMissing},
         {"blank requirement", {}, "    ", 9, O::Accepted},
     };
+    // clang-format on
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         Start({"Kaufen", 2, "Brot", 1, c.required, c.count}, c.held, 0);
@@ -171,6 +176,7 @@ TEST_F(AnswerTest, InventorySearchFindsAPartOfAnyNameInSlotOrder) {
         A answer;
         Slots after;
         std::int16_t iqAfter;
+        // clang-format off
     } cases[] = {
         {"Bier changes Freibier", {{4, Item("Freibier", 1)}}, {"Trinken", 2, "Bier", 1}, {{4, Item("Freibier", 2)}}, 0},
         {"Liquor takes the IQ changes", {{1, Item("Liquor", 1)}, {2, Item("IQ", -10)}}, {"Klug", 2, "IQ", 5},
@@ -181,6 +187,7 @@ TEST_F(AnswerTest, InventorySearchFindsAPartOfAnyNameInSlotOrder) {
         {"umlauts compare without letter case", {{2, Item("SCHL\xDCSSEL", 1)}}, {"Finden", 2, "schl\xFCssel", 1},
          {{2, Item("SCHL\xDCSSEL", 2)}}, 0},
     };
+    // clang-format on
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         Start(c.answer, c.held, 0);

@@ -1,10 +1,10 @@
 #pragma once
 // A game on a temporary data folder, with level files written from a few records in the test.
+#include "TestSupport.h"
 #include "engine/GameState.h"
 #include "engine/Level.h"
 #include "engine/Records.h"
 #include "platform/Files.h"
-#include "TestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -48,7 +48,7 @@ inline ItemRecord Item(const std::string& name, std::int16_t count) {
 }
 
 class EngineTest : public ::testing::Test {
-protected:
+  protected:
     TempDir dir;
     Game game;
     GameState& state = game.state;

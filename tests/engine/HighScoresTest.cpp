@@ -8,10 +8,11 @@ using namespace quib::test;
 namespace {
 
 class HighScoreTest : public EngineTest {
-protected:
+  protected:
     std::filesystem::path Table() const { return Data("HighScr1.qib"); }
 
-    static std::vector<std::uint8_t> Records(std::initializer_list<std::pair<std::string, std::int16_t>> rows) {
+    static std::vector<std::uint8_t>
+    Records(std::initializer_list<std::pair<std::string, std::int16_t>> rows) {
         std::vector<std::uint8_t> bytes;
         for (const auto& [name, score] : rows) {
             auto raw = HighScoreRecord{FixedText<60>(name), score}.Encode();
@@ -60,11 +61,13 @@ TEST_F(HighScoreTest, NameIsStoredWithAllSixtyCharactersAndDuplicatesAreKept) {
     EXPECT_EQ(ReadBytes(Table()), expected);
     EXPECT_EQ(HighScoreLines(state),
               (std::vector<std::string>{"MIT GENAU 7 PUNKTE(N):     ", Entry("J\xFCrgen", "7"),
-                                        Entry("J\xFCrgen", "7"), "-> " + std::string(60, '\0') + "    7"}));
+                                        Entry("J\xFCrgen", "7"),
+                                        "-> " + std::string(60, '\0') + "    7"}));
 }
 
 TEST_F(HighScoreTest, LinesHaveOneHeaderPerRunOfEqualScores) {
-    WriteBytes(Table(), Records({{"Anna", 12}, {"Bob", 12}, {"Cleo", 0}, {"Dan", -3}, {"Eva", -100}}));
+    WriteBytes(Table(),
+               Records({{"Anna", 12}, {"Bob", 12}, {"Cleo", 0}, {"Dan", -3}, {"Eva", -100}}));
     EXPECT_EQ(HighScoreLines(state), (std::vector<std::string>{
                                          "MIT GENAU 12 PUNKTE(N):     ",
                                          Entry("Anna", "12"),

@@ -10,7 +10,9 @@ namespace {
 
 class FillInFormTest : public EngineTest {};
 
-std::string Padded(const std::string& s, std::size_t n) { return s + std::string(n - s.size(), ' '); }
+std::string Padded(const std::string& s, std::size_t n) {
+    return s + std::string(n - s.size(), ' ');
+}
 
 } // namespace
 
@@ -26,8 +28,10 @@ TEST_F(FillInFormTest, ShowsTheQuestionOfTheCurrentLevelAndNumber) {
 
     EXPECT_EQ(state.LevelFile, "Level001.qib");
     EXPECT_EQ(state.CurrentQuestion, second);
-    EXPECT_EQ(view.questionText, Padded("Was nun, B\xC3\xBCrger?", 261)); // 260 characters, one of two bytes
-    EXPECT_EQ(view.captions, (std::array<std::string, 4>{"Ja", "", "Vielleicht", std::string(100, '\0')}));
+    EXPECT_EQ(view.questionText,
+              Padded("Was nun, B\xC3\xBCrger?", 261)); // 260 characters, one of two bytes
+    EXPECT_EQ(view.captions,
+              (std::array<std::string, 4>{"Ja", "", "Vielleicht", std::string(100, '\0')}));
     EXPECT_EQ(view.visible, (std::array<bool, 4>{true, false, true, true}));
     EXPECT_EQ(view.selected, -1);
     EXPECT_EQ(view.levelLabel, " 1");
@@ -118,20 +122,22 @@ TEST_F(FillInFormTest, PictureAndViewRules) {
 
     struct Case {
         const char* what;
-        std::string picture;          // the record's PictureFile
-        bool inventoryView;           // the player had switched to the inventory
-        bool picturesFolder;          // QuibPics exists
+        std::string picture; // the record's PictureFile
+        bool inventoryView;  // the player had switched to the inventory
+        bool picturesFolder; // QuibPics exists
         PictureLoadResult (*loader)(const std::filesystem::path&);
-        bool loads;                   // the picture on show is QuibPics/bild.gif afterwards
+        bool loads; // the picture on show is QuibPics/bild.gif afterwards
         bool pictureVisible, noticeVisible, pictureView;
     } cases[] = {
         {"picture present", "bild.gif", false, true, nullptr, true, true, false, true},
         {"name in other case, padded", "BILD.GIF", true, true, nullptr, true, true, false, true},
         {"picture file missing", "fehlt.gif", true, true, nullptr, false, false, true, true},
         {"pictures folder missing", "bild.gif", true, false, nullptr, false, true, false, true},
-        {"picture cannot be decoded", "bild.gif", false, true, UndecodableLoader, false, true, false, true},
+        {"picture cannot be decoded", "bild.gif", false, true, UndecodableLoader, false, true,
+         false, true},
         {"loader throws", "bild.gif", false, true, ThrowingLoader, false, true, false, true},
-        {"name leaves the folder", "..\\geheim.gif", false, true, nullptr, false, false, true, true},
+        {"name leaves the folder", "..\\geheim.gif", false, true, nullptr, false, false, true,
+         true},
         {"absolute name", "/etc/passwd", false, true, nullptr, false, false, true, true},
         {"blank name, picture view", "", false, true, nullptr, false, false, true, true},
         {"blank name, inventory view", "", true, true, nullptr, false, false, true, false},
@@ -152,7 +158,8 @@ TEST_F(FillInFormTest, PictureAndViewRules) {
 
         ASSERT_NO_THROW(FillInForm(state, view));
 
-        EXPECT_EQ(view.picture, c.loads ? ResolveName(state.DataPath + "QuibPics\\bild.gif") : previous);
+        EXPECT_EQ(view.picture,
+                  c.loads ? ResolveName(state.DataPath + "QuibPics\\bild.gif") : previous);
         EXPECT_EQ(view.pictureVisible, c.pictureVisible);
         EXPECT_EQ(view.noticeVisible, c.noticeVisible);
         EXPECT_EQ(view.pictureView, c.pictureView);
@@ -169,8 +176,9 @@ TEST(PictureFile, StaysInsideThePicturesFolder) {
     GameState st;
     st.DataPath = dir.DataPath("data");
     const std::string nul12(12, '\0');
-    for (const std::string& bad : std::vector<std::string>{"..\\x.gif", "a/../../x.gif", "\\etc\\x", "/etc/x", "C:\\x.gif", "    ",
-                            std::string(nul12)}) {
+    for (const std::string& bad :
+         std::vector<std::string>{"..\\x.gif", "a/../../x.gif", "\\etc\\x", "/etc/x", "C:\\x.gif",
+                                  "    ", std::string(nul12)}) {
         SCOPED_TRACE(bad);
         EXPECT_EQ(PictureFile(st, bad), std::nullopt);
     }
@@ -183,15 +191,19 @@ TEST(PictureFile, StaysInsideThePicturesFolder) {
 TEST_F(EngineTest, FillInListShowsHeldSlotsInSlotOrder) {
     Slot(5) = Item("Apfel", 2);
     Slot(2) = Item("Birne", 1);
-    Slot(3) = Item("Geist", 0);          // free slot that still carries a name
+    Slot(3) = Item("Geist", 0); // free slot that still carries a name
     Slot(9) = Item("IQ", -10);
-    Slot(10) = Item("L\xF6""ffel", 3);   // Löffel in Windows-1252
+    Slot(10) = Item("L\xF6"
+                    "ffel",
+                    3); // Löffel in Windows-1252
     view.inventory = {"alt"};
 
     FillInList(state, view);
 
-    EXPECT_EQ(InventoryLines(state),
-              (std::vector<std::string>{"Birne", "Apfel (2)", "IQ (-10)", "L\xF6""ffel (3)"}));
-    EXPECT_EQ(view.inventory,
-              (std::vector<std::string>{"Birne", "Apfel (2)", "IQ (-10)", "L\xC3\xB6""ffel (3)"}));
+    EXPECT_EQ(InventoryLines(state), (std::vector<std::string>{"Birne", "Apfel (2)", "IQ (-10)",
+                                                               "L\xF6"
+                                                               "ffel (3)"}));
+    EXPECT_EQ(view.inventory, (std::vector<std::string>{"Birne", "Apfel (2)", "IQ (-10)",
+                                                        "L\xC3\xB6"
+                                                        "ffel (3)"}));
 }
