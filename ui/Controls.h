@@ -1,6 +1,7 @@
 #pragma once
 // Control helpers for the windows: every control is placed in twips and carries its name as
-// objectName, so tests and accessibility tools find it.
+// objectName, so tests and accessibility tools find it. A control of an indexed array is named
+// by the array's name and its index: Opt(0) is "Opt0".
 #include "ui/Forms.h"
 
 #include <QCheckBox>

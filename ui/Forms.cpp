@@ -86,6 +86,10 @@ void Form::CentreOnScreen() {
     QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
     if (!screen)
         return;
+    QRect frame = frameGeometry();
+    bool frameKnown = isVisible() && frame.size() != size();
+    centreWhenFramed_ = !frameKnown;
+    estimatedFrame_ = frameKnown ? QMargins() : session_.KnownFrame(hasTitleBar_);
     // For a window, move() places the outer frame's top-left corner.
     move(CentredPosition(screen->geometry(), OuterSize()));
 }
@@ -137,9 +141,15 @@ void Form::LearnFrame() {
     QRect inner = geometry();
     if (outer == inner)
         return;
-    session_.LearnFrame(hasTitleBar_,
-                        QMargins(inner.left() - outer.left(), inner.top() - outer.top(),
-                                 outer.right() - inner.right(), outer.bottom() - inner.bottom()));
+    QMargins frame(inner.left() - outer.left(), inner.top() - outer.top(),
+                   outer.right() - inner.right(), outer.bottom() - inner.bottom());
+    session_.LearnFrame(hasTitleBar_, frame);
+    if (centreWhenFramed_) {
+        centreWhenFramed_ = false;
+        QScreen* screen = this->screen();
+        if (frame != estimatedFrame_ && screen)
+            move(CentredPosition(screen->geometry(), outer.size()));
+    }
 }
 
 FormSlot::FormSlot(Session& session, Factory factory)

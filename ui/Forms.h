@@ -104,6 +104,12 @@ class Form : public QWidget {
     bool sizable_ = true;
 
   private:
+    // Centred with an estimated frame before the window manager framed the window: centred
+    // again, once, as soon as the real frame is known.
+    bool centreWhenFramed_ = false;
+    QMargins estimatedFrame_;
+
+  private:
     void LearnFrame();
 };
 

@@ -89,8 +89,10 @@ void FrmMain::CreateControls() {
     Frame1 = MakeFrame(c, QStringLiteral("Frame1"), QStringLiteral("Deine \"schlaue\" Antwort:"),
                        QRect(240, 4200, 6495, 1935), UiFont(8.25, true));
     for (int i = 0; i < 4; ++i)
+        // 330 twips high instead of 195, centred on the same line, so that an answer of up to
+        // 100 characters has room for a second line in the wider desktop font.
         Opt[i] = MakeOption(Frame1, QStringLiteral("Opt%1").arg(i), QString(),
-                            QRect(240, 360 + 360 * i, 6135, 195), UiFont());
+                            QRect(240, 292 + 360 * i, 6135, 330), UiFont());
 
     cmdAntworten = MakeButton(c, QStringLiteral("cmdAntworten"), QStringLiteral("&Antworten"),
                               QRect(6960, 5280, 1815, 375), UiFont(8.25, true));

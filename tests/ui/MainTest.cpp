@@ -168,6 +168,20 @@ TEST_F(MainTest, BeendenAsksFirstAndOnYesWritesSaysGoodbyeAndEnds) {
     EXPECT_EQ(Trim(written.Status.Str()), "GEKLAPPT!");
 }
 
+TEST_F(MainTest, AFileErrorWhileAnsweringIsShownAndPlayGoesOn) {
+    FrmMain* main = Main();
+    // A folder where the high-score file should be: game over cannot enter the player.
+    std::filesystem::create_directories(data / "HighScr1.qib");
+    QTest::mouseClick(main->Opt[2], Qt::LeftButton);
+    main->cmdAntworten->click();
+    ASSERT_EQ(messages.shown.size(), 1u);
+    EXPECT_EQ(messages.shown[0].icon, MsgIcon::Warning);
+    EXPECT_NE(messages.shown[0].text.find("HighScr1.qib"), std::string::npos);
+    EXPECT_EQ(game.state.Level, 0);
+    EXPECT_EQ(main->lblFrage->text().left(10), QStringLiteral("Game over."));
+    EXPECT_EQ(end.calls, 0);
+}
+
 TEST_F(MainTest, TheCloseBoxEndsWithoutQuestion) {
     FrmMain* main = Main();
     main->close();
