@@ -3,7 +3,7 @@
 # Sourced by scripts/play and scripts/test.
 quib_install_deps() {
     local pkgs=(build-essential cmake qt6-base-dev qt6-base-dev-tools libgl-dev libgtest-dev
-                libgmock-dev googletest libbenchmark-dev qt6-translations-l10n xvfb xauth
+                libgmock-dev googletest libbenchmark-dev qt6-translations-l10n xvfb xauth xdotool
                 fonts-dejavu-core imagemagick)
     local missing=()
     for p in "${pkgs[@]}"; do

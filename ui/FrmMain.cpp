@@ -187,6 +187,14 @@ void FrmMain::Form_Load() {
     CentreOnScreen();
     FillInForm(session_.game.state, *this);
     FillInList(session_.game.state, *this);
+    // Keyboard players start on the answers, which come first in the tab order; without this
+    // the first focusable control would be the view switch.
+    for (OptionButton* option : Opt) {
+        if (!option->isHidden()) {
+            option->setFocus();
+            break;
+        }
+    }
 }
 
 void FrmMain::Form_Activate() {

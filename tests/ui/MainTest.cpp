@@ -34,6 +34,8 @@ TEST_F(MainTest, ShowsTheFirstQuestion) {
     EXPECT_EQ(main->Opt[0]->text(), QStringLiteral("Apfel nehmen"));
     EXPECT_TRUE(main->Opt[2]->isVisibleTo(main));
     EXPECT_FALSE(main->Opt[3]->isVisibleTo(main));
+    // A keyboard player starts on the first answer, not on the view switch.
+    EXPECT_EQ(main->focusWidget(), main->Opt[0]);
     EXPECT_EQ(main->windowTitle(),
               QStringLiteral("DEMOVERSION - Mehr Infos auf: https://www.quibgame.example/"));
 }
