@@ -90,8 +90,10 @@ void FinishInterruptedChange(const StorePaths& p) {
     if (newHeader && !newItems) {
         // The new item file was renamed into place; the new header file belongs to it when
         // their lengths agree. Anything else is a header copy cut short, not a decided change.
+        // A decided change always keeps at least one game (deleting the last one deletes both
+        // files instead), so an empty copy is never one, even beside a missing item file.
         std::uint64_t headerLength = SizeOf(p.newHeader);
-        if (headerLength % kHeaderSize == 0 &&
+        if (headerLength > 0 && headerLength % kHeaderSize == 0 &&
             SizeOf(p.items) == headerLength / kHeaderSize * kGameItemBytes)
             Rename(p.newHeader, p.header);
         else

@@ -237,3 +237,16 @@ TEST_F(SaveStoreFixture, LeftoverTemporaryFilesAreFinishedOrDropped) {
         EXPECT_FALSE(Exists("QuibSAV2.tmp"));
     }
 }
+
+// An empty header copy left alone beside a missing item file has the lengths of a finished change
+// of nothing; it is no such change, and the games of the header file stay listed.
+TEST_F(SaveStoreFixture, AnEmptyHeaderCopyNeverReplacesTheGames) {
+    SaveAs(1, "Alpha");
+    SaveAs(2, "Beta");
+    std::filesystem::remove(File("Items.Sav"));
+    WriteBytes(File("QuibSAV1.tmp"), {});
+
+    EXPECT_EQ(List(), (std::vector<std::string>{"Alpha", "Beta"}));
+    EXPECT_EQ(FileBytes("QuibGame.Sav").size(), 2u * 286);
+    EXPECT_FALSE(Exists("QuibSAV1.tmp"));
+}
