@@ -144,3 +144,21 @@ TEST_F(SettingsFixture, DataFolderThatDoesNotExistIsRefusedLikeAMissingLevelFile
     EXPECT_EQ(messages.shown[0].title, "nix Level!");
     EXPECT_FALSE(std::filesystem::exists(dir / "gibtsnicht"));
 }
+
+// The write-back builds the new file beside the old one and renames it into place: written in
+// place, an interruption could leave a settings file without the DataFolder that only the setup
+// tool can restore. A second name of the old file shows that its bytes were never touched.
+TEST_F(SettingsFixture, WriteBackReplacesTheFileInsteadOfWritingIntoIt) {
+    WriteSettings(DataFolder().string());
+    WriteLevel0(1);
+    ASSERT_TRUE(LoadSettings(game, messages, end));
+    const auto old = ReadBytes(Ini());
+    std::filesystem::create_hard_link(Ini(), dir / "old-settings");
+
+    SaveSettings(game);
+
+    EXPECT_EQ(ReadBytes(dir / "old-settings"), old);
+    EXPECT_EQ(ReadBytes(Ini()), ToVector(game.settings.Encode()));
+    for (const auto& entry : std::filesystem::directory_iterator(dir / "config"))
+        EXPECT_EQ(entry.path().filename(), "QuibGame.Ini") << "left behind: " << entry.path();
+}
