@@ -255,3 +255,73 @@ TEST(Play, RandomRunReportsWhereAGameGetsStuck) {
         EXPECT_EQ(replay.game().state.Question, r.stuck[0].question);
     }
 }
+
+// Whatever bytes reach a JSON string (a folder name, a system message), the text stays valid
+// UTF-8 and reads back as the same characters, with U+FFFD for each byte that is not UTF-8.
+TEST(Play, JsonStringsAreValidForAnyBytes) {
+    struct Case {
+        std::string bytes;
+        QString reads;
+    };
+    const Case cases[] = {
+        {"Anf\"\\hrung\r\n\t\x01", QString("Anf\"\\hrung\r\n\t\x01")},
+        {"\xC3\xA4 \xE2\x82\xAC \xF0\x9F\x98\x80", QString::fromUtf8("ä € \xF0\x9F\x98\x80")},
+        {"a\xFF" "b", QString::fromUtf8("a\xEF\xBF\xBD" "b")},               // not a lead byte
+        {"ende\xC3", QString::fromUtf8("ende\xEF\xBF\xBD")},                 // cut short
+        {"\xC0\xAF", QString::fromUtf8("\xEF\xBF\xBD\xEF\xBF\xBD")},         // overlong
+        {"\xED\xA0\x80", QString::fromUtf8("\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD")}, // surrogate
+        {"\xE4rger", QString::fromUtf8("\xEF\xBF\xBDrger")},                 // Windows-1252 ä
+    };
+    for (const Case& c : cases) {
+        QByteArray json = QByteArray::fromStdString("[" + JsonString(c.bytes) + "]");
+        EXPECT_EQ(QString::fromUtf8(json).toUtf8(), json) << "not UTF-8: " << json.toStdString();
+        QJsonParseError pe;
+        QJsonDocument doc = QJsonDocument::fromJson(json, &pe);
+        ASSERT_EQ(pe.error, QJsonParseError::NoError) << json.toStdString();
+        EXPECT_EQ(doc.array()[0].toString(), c.reads) << json.toStdString();
+    }
+}
+
+// A game over whose high-score entry fails shows the system's reason, with the folder's path,
+// which need not be UTF-8; the step is still one valid JSON object.
+TEST(Play, JsonStaysValidWhenAMessageCarriesAPathThatIsNotUtf8) {
+    TempDir tmp;
+    auto dir = CopyDemo(tmp, "daten\xFF");
+    std::filesystem::remove(dir / "HighScr1.qib");
+    std::filesystem::create_directory(dir / "HighScr1.qib"); // the entry cannot be written
+    std::ostringstream out, err;
+    ASSERT_EQ(RunTool({"play", dir.string(), "--answers", "3", "--json"}, out, err), 0) << err.str();
+    std::istringstream lines(out.str());
+    std::vector<QJsonObject> steps;
+    for (std::string line; std::getline(lines, line);) {
+        QByteArray bytes = QByteArray::fromStdString(line);
+        EXPECT_EQ(QString::fromUtf8(bytes).toUtf8(), bytes) << "not UTF-8: " << line;
+        QJsonParseError pe;
+        QJsonDocument doc = QJsonDocument::fromJson(bytes, &pe);
+        ASSERT_EQ(pe.error, QJsonParseError::NoError) << line;
+        steps.push_back(doc.object());
+    }
+    ASSERT_EQ(steps.size(), 2u);
+    EXPECT_EQ(steps[1]["outcome"].toString(), "game_over");
+    QJsonArray messages = steps[1]["messages"].toArray();
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_TRUE(messages[0].toString().contains(QString::fromUtf8("daten\xEF\xBF\xBD")))
+        << messages[0].toString().toStdString();
+}
+
+// A folder named like a level file has no records: random play reports no questions for it.
+TEST(Play, RandomRunCountsOnlyTheRecordsOfLevelFiles) {
+    TempDir tmp;
+    auto dir = MakeFolder(tmp, {{0, "question 1\nanswer 1: a\n  action: NEXT LEVEL\n"},
+                                {1, "question 1\nanswer 1: a\n  action: GAME OVER\n"}});
+    std::filesystem::create_directory(dir / "Level002.qib");
+    RandomOptions o;
+    o.folder = dir;
+    o.playthroughs = 2;
+    RandomReport r = PlayRandom(o);
+    std::vector<std::pair<int, int>> questions;
+    for (const auto& [pos, reach] : r.reached)
+        questions.push_back(pos);
+    EXPECT_EQ(questions, (std::vector<std::pair<int, int>>{{0, 1}, {1, 1}}));
+    EXPECT_TRUE(r.stuck.empty());
+}
