@@ -96,6 +96,11 @@ TEST(Check, FindsTheFaultsOfALevel) {
          "answer 2: b\n  next: 1\n  requires: Stempel\n  count: 1\n"
          "answer 3: c\n  action: GAME OVER\n",
          Severity::Error, "answer 2", "compares letter case"},
+        {"required item that answers only take away",
+         "question 1\nanswer 1: a\n  next: 1\n  action: Apfel\n  amount: -1\n"
+         "  requires: Apfel\n  count: 1\n"
+         "answer 2: b\n  action: GAME OVER\n",
+         Severity::Error, "answer 1", "but none adds a positive amount"},
         {"requirement of count 0",
          "question 1\nanswer 1: a\n  next: 1\n  action: Apfel\n  amount: 1\n"
          "answer 2: b\n  next: 1\n  requires: Apfel\n"

@@ -330,6 +330,8 @@ private:
         }
         std::string hint;
         for (const std::string& g : givenAnyAmount_) {
+            if (g == req)
+                continue; // the same field: its amounts are the trouble (below), not its spelling
             if (UpperCase(Trim(g)) == UpperCase(Trim(req))) {
                 hint = Trim(g) == Trim(req)
                            ? " (an answer gives " + Quote(g) +
