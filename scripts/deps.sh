@@ -12,7 +12,15 @@ quib_install_deps() {
     [ ${#missing[@]} -eq 0 ] && return 0
     echo "Installing: ${missing[*]}"
     local sudo=()
-    [ "$(id -u)" -ne 0 ] && sudo=(sudo)
+    if [ "$(id -u)" -ne 0 ]; then
+        # A fresh Debian set up with a root password has no sudo.
+        if ! command -v sudo >/dev/null 2>&1; then
+            echo "sudo is not installed: install the missing packages as root first:" >&2
+            echo "  su -c 'apt-get update && apt-get install --no-install-recommends ${missing[*]}'" >&2
+            return 1
+        fi
+        sudo=(sudo)
+    fi
     "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get update -qq
     "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}"
 }
