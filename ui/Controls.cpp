@@ -1,6 +1,8 @@
 #include "ui/Controls.h"
 
+#include <QApplication>
 #include <QFontMetrics>
+#include <QKeyEvent>
 #include <QStyleOptionButton>
 #include <QStyleOptionFocusRect>
 #include <QStylePainter>
@@ -36,6 +38,21 @@ void OptionButton::paintEvent(QPaintEvent*) {
             p.fontMetrics().boundingRect(textRect, flags, text()).adjusted(-1, 0, 1, 0) & rect();
         p.drawPrimitive(QStyle::PE_FrameFocusRect, focus);
     }
+}
+
+void OptionButton::keyPressEvent(QKeyEvent* e) {
+    const bool arrow = e->key() == Qt::Key_Up || e->key() == Qt::Key_Down ||
+                       e->key() == Qt::Key_Left || e->key() == Qt::Key_Right;
+    const bool wasChecked = isChecked();
+    QRadioButton::keyPressEvent(e);
+    // From a selected option Qt moves the selection with the focus; from an unselected one it
+    // moves only the focus. Arrowing onto an option selects it in both cases, as players expect.
+    if (!arrow || wasChecked)
+        return;
+    auto* now = dynamic_cast<OptionButton*>(QApplication::focusWidget());
+    if (now && now != this && now->parentWidget() == parentWidget() && now->autoExclusive() &&
+        !now->isChecked())
+        now->click();
 }
 
 QLabel* MakeLabel(QWidget* parent, const QString& name, const QString& text, QRect twips,
@@ -152,6 +169,16 @@ void Deselect(QAbstractButton* button) {
     button->setAutoExclusive(false);
     button->setChecked(false);
     button->setAutoExclusive(exclusive);
+    // Qt takes the Tab stop from every button of an exclusive group but the checked one. With
+    // none checked now, every button takes it again, as before the first selection; otherwise
+    // the group could only be reached by Tab through the button that was checked, hidden or not.
+    if (exclusive && button->parentWidget()) {
+        for (QAbstractButton* b :
+             button->parentWidget()->findChildren<QAbstractButton*>(Qt::FindDirectChildrenOnly)) {
+            if (b->autoExclusive() && b->isCheckable())
+                b->setFocusPolicy(static_cast<Qt::FocusPolicy>(b->focusPolicy() | Qt::TabFocus));
+        }
+    }
 }
 
 } // namespace quib

@@ -22,6 +22,7 @@ class OptionButton : public QRadioButton {
 
   protected:
     void paintEvent(QPaintEvent* e) override;
+    void keyPressEvent(QKeyEvent* e) override;
     bool hitButton(const QPoint& pos) const override { return rect().contains(pos); }
 };
 

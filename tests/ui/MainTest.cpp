@@ -76,7 +76,9 @@ TEST_F(MainTest, WithTheTickAClickOrAnArrowKeyAnswersAtOnce) {
         int selectedBefore;
         Qt::Key key;
     };
-    for (const Case& c : {Case{"space", -1, Qt::Key_Space}, Case{"arrow", 0, Qt::Key_Down}}) {
+    // An arrow key selects the option it moves to also when none was selected before.
+    for (const Case& c : {Case{"space", -1, Qt::Key_Space}, Case{"arrow", 0, Qt::Key_Down},
+                          Case{"arrow from no selection", -1, Qt::Key_Down}}) {
         SCOPED_TRACE(c.what);
         main->mnuDateiNeu->trigger(); // Yes: back to question 1
         if (c.selectedBefore >= 0)
@@ -88,6 +90,24 @@ TEST_F(MainTest, WithTheTickAClickOrAnArrowKeyAnswersAtOnce) {
         EXPECT_EQ(game.state.IQ, -3);
         EXPECT_EQ(game.state.Question, 2);
     }
+}
+
+TEST_F(MainTest, AfterAnAnswerTheNextAnswersCanBeReachedByTab) {
+    FrmMain* main = Main();
+    main->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(main));
+    // The second answer leads to a question with one answer: the option that was selected is
+    // hidden now, and the keyboard must still find the one that is shown.
+    QTest::mouseClick(main->Opt[1], Qt::LeftButton);
+    main->cmdAntworten->click();
+    ASSERT_EQ(game.state.Question, 2);
+    ASSERT_EQ(QApplication::focusWidget(), main->cmdAntworten);
+    bool reached = false;
+    for (int i = 0; i < 6 && !reached; ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        reached = QApplication::focusWidget() == main->Opt[0];
+    }
+    EXPECT_TRUE(reached);
 }
 
 TEST_F(MainTest, TheViewSwitchShowsPictureOrInventory) {
