@@ -34,11 +34,15 @@ RecordFile OpenSettings() {
 } // namespace
 
 fs::path SettingsFilePath() {
+#ifdef _WIN32
+    return fs::path("C:\\WINDOWS\\QuibGame.Ini");
+#else
     const char* config = std::getenv("XDG_CONFIG_HOME");
     if (config && *config)
         return fs::path(config) / "QuibGame.Ini";
     const char* home = std::getenv("HOME");
     return fs::path(home && *home ? home : ".") / ".config" / "QuibGame.Ini";
+#endif
 }
 
 std::string DeriveDataPath(const FixedText<256>& dataFolder) {

@@ -46,6 +46,13 @@ int main(int argc, char** argv) {
     std::string text = folder.string();
     while (text.size() > 1 && text.back() == '/')
         text.pop_back();
+    // The game joins the data folder and its file names with "\" and splits them there again,
+    // so a backslash inside a folder name would send it somewhere else.
+    if (text.find('\\') != std::string::npos) {
+        std::cerr << "quibgame-setup: the path '" << text
+                  << "' contains a backslash, which the game reads as a folder separator\n";
+        return 2;
+    }
     bool lossless = true;
     std::string bytes = quib::Utf8ToCp1252(text, &lossless);
     if (!lossless || bytes.size() > 256) {

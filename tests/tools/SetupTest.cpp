@@ -77,7 +77,7 @@ TEST(Setup, KeepsAnExistingSettingsFileUnlessForced) {
     EXPECT_EQ(rec.Starts, 0);
 }
 
-TEST(Setup, RefusesAFolderThatDoesNotExist) {
+TEST(Setup, RefusesAFolderItCannotName) {
     TempDir tmp;
     struct Case {
         std::vector<std::string> args;
@@ -86,7 +86,9 @@ TEST(Setup, RefusesAFolderThatDoesNotExist) {
     const Case cases[] = {
         {{(tmp.path() / "nowhere").string()}, "does not exist"},
         {{}, "usage"},
+        {{(tmp.path() / "a\\b").string()}, "backslash"},
     };
+    std::filesystem::create_directories(tmp.path() / "a\\b");
     for (const Case& c : cases) {
         ProcessResult r = RunSetup(tmp, c.args);
         EXPECT_EQ(r.code, 2) << c.says;
