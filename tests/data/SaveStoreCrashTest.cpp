@@ -184,7 +184,7 @@ TEST_P(CrashTest, AnInterruptedFinishIsFinishedLater) {
 
 INSTANTIATE_TEST_SUITE_P(Stops, CrashTest, ::testing::Values(Stop::Interrupt, Stop::Fail),
                          [](const auto& info) {
-                             return info.param == Stop::Interrupt ? "Interrupted" : "Failed";
+                             return info.param == Stop::Interrupt ? "Interrupted" : "StepThrows";
                          });
 
 // Temporary files found at the start of an operation, as an interruption (of this program or of
