@@ -11,17 +11,7 @@ using namespace quib::test;
 namespace {
 
 ProcessResult RunSetup(const TempDir& tmp, const std::vector<std::string>& args) {
-    std::string cmd = "'" + std::string(QUIB_SETUP_TOOL) + "'";
-    for (const std::string& a : args)
-        cmd += " '" + a + "'";
-    std::filesystem::path out = tmp.path() / "stdout.txt", err = tmp.path() / "stderr.txt";
-    cmd += " >'" + out.string() + "' 2>'" + err.string() + "'";
-    int status = std::system(cmd.c_str());
-    ProcessResult r;
-    r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    r.out = ReadText(out);
-    r.err = ReadText(err);
-    return r;
+    return RunProgram(QUIB_SETUP_TOOL, tmp, args);
 }
 
 } // namespace

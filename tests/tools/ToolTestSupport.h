@@ -74,9 +74,10 @@ struct ProcessResult {
     std::string out, err;
 };
 
-// Runs the built tool with the arguments (no shell quoting needed for the test's own paths).
-inline ProcessResult RunToolProcess(const TempDir& tmp, const std::vector<std::string>& args) {
-    std::string cmd = "'" + std::string(QUIB_LEVEL_TOOL) + "'";
+// Runs a built program with the arguments (no shell quoting needed for the test's own paths).
+inline ProcessResult RunProgram(const std::string& program, const TempDir& tmp,
+                                const std::vector<std::string>& args) {
+    std::string cmd = "'" + program + "'";
     for (const std::string& a : args)
         cmd += " '" + a + "'";
     std::filesystem::path out = tmp.path() / "stdout.txt", err = tmp.path() / "stderr.txt";
@@ -87,6 +88,10 @@ inline ProcessResult RunToolProcess(const TempDir& tmp, const std::vector<std::s
     r.out = ReadText(out);
     r.err = ReadText(err);
     return r;
+}
+
+inline ProcessResult RunToolProcess(const TempDir& tmp, const std::vector<std::string>& args) {
+    return RunProgram(QUIB_LEVEL_TOOL, tmp, args);
 }
 
 } // namespace quib::test

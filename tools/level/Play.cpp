@@ -1,6 +1,7 @@
 #include "Play.h"
 
 #include "Check.h"
+#include "LevelSource.h"
 #include "engine/HighScores.h"
 #include "engine/Level.h"
 #include "platform/Files.h"
@@ -290,46 +291,14 @@ void PrintEnd(std::ostream& out, const Playthrough& play, const Step& last) {
 
 } // namespace
 
-namespace {
-
-// Length of the well-formed UTF-8 sequence at s[i], or 0. Paths and system messages can carry
-// bytes that are not UTF-8, and JSON readers reject them.
-std::size_t Utf8SequenceLength(std::string_view s, std::size_t i) {
-    auto b = static_cast<unsigned char>(s[i]);
-    std::size_t len;
-    char32_t cp, min;
-    if (b < 0x80)
-        return 1;
-    if ((b & 0xE0) == 0xC0)
-        len = 2, cp = b & 0x1F, min = 0x80;
-    else if ((b & 0xF0) == 0xE0)
-        len = 3, cp = b & 0x0F, min = 0x800;
-    else if ((b & 0xF8) == 0xF0)
-        len = 4, cp = b & 0x07, min = 0x10000;
-    else
-        return 0;
-    if (i + len > s.size())
-        return 0;
-    for (std::size_t k = 1; k < len; ++k) {
-        auto c = static_cast<unsigned char>(s[i + k]);
-        if ((c & 0xC0) != 0x80)
-            return 0;
-        cp = (cp << 6) | (c & 0x3F);
-    }
-    if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))
-        return 0;
-    return len;
-}
-
-} // namespace
-
 std::string JsonString(std::string_view s) {
     std::string out = "\"";
     for (std::size_t i = 0; i < s.size(); ++i) {
         char c = s[i];
         auto u = static_cast<unsigned char>(c);
         if (u >= 0x80) {
-            std::size_t len = Utf8SequenceLength(s, i);
+            char32_t cp;
+            std::size_t len = DecodeUtf8(s, i, cp); // paths and system messages need not be UTF-8
             if (len == 0) {
                 out += "\\ufffd"; // a byte that is not UTF-8
             } else {
