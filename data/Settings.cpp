@@ -22,13 +22,13 @@ std::string NoLevelText() {
            "Wahrscheinlich ist der Pfad falsch festgelegt.\r\r-> Starte das QuibGame Setup!";
 }
 
-// Opens the settings file, creating it (and its folder) when missing.
-RecordFile OpenSettings() {
+// The settings path, with its folder created when missing (a fresh account has no ~/.config).
+fs::path SettingsPathWithFolder() {
     fs::path path = SettingsFilePath();
     std::error_code ec;
     if (!path.parent_path().empty())
         fs::create_directories(path.parent_path(), ec);
-    return RecordFile(path, SettingsRecord::kSize);
+    return path;
 }
 
 } // namespace
@@ -56,7 +56,7 @@ bool LoadSettings(Game& game, MessagePort& messages, ProcessEndPort& end) {
     std::uint64_t length = 0;
     std::array<std::uint8_t, SettingsRecord::kSize> raw{};
     try {
-        RecordFile file = OpenSettings();
+        RecordFile file(SettingsPathWithFolder(), SettingsRecord::kSize); // created when missing
         length = file.Length();
         if (length > 0) {
             std::size_t got = file.Read(1, raw);
@@ -104,11 +104,7 @@ bool LoadSettings(Game& game, MessagePort& messages, ProcessEndPort& end) {
 void SaveSettings(Game& game) {
     game.settings.Status = "GEKLAPPT!";
     auto bytes = game.settings.Encode();
-    fs::path path = SettingsFilePath();
-    std::error_code ec;
-    if (!path.parent_path().empty())
-        fs::create_directories(path.parent_path(), ec);
-    AtomicReplace(path, bytes);
+    AtomicReplace(SettingsPathWithFolder(), bytes);
 }
 
 } // namespace quib

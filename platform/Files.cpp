@@ -76,7 +76,7 @@ bool FullWrite(int fd, const std::uint8_t* buf, std::size_t len, std::uint64_t o
 } // namespace
 
 FileError::FileError(const fs::path& path, const std::string& what)
-    : std::runtime_error(path.string() + ": " + what), path_(path) {}
+    : std::runtime_error(path.string() + ": " + what), path_(path), reason_(what) {}
 
 std::vector<std::string> SplitName(std::string_view name) {
     std::vector<std::string> parts;

@@ -16,9 +16,12 @@ class FileError : public std::runtime_error {
 public:
     FileError(const std::filesystem::path& path, const std::string& what);
     const std::filesystem::path& path() const { return path_; }
+    // What went wrong, without the path that what() starts with.
+    const std::string& reason() const { return reason_; }
 
 private:
     std::filesystem::path path_;
+    std::string reason_;
 };
 
 // Resolves a name built by plain concatenation (DataPath + "Level001.qib", DataPath +

@@ -71,14 +71,10 @@ MsgResult Session::Message(std::string_view text, std::optional<std::string_view
 }
 
 void Session::ReportFileError(const FileError& error, std::string_view what) {
-    std::string path = error.path().string();
-    std::string reason = error.what();
-    if (reason.rfind(path + ": ", 0) == 0)
-        reason.erase(0, path.size() + 2);
     std::string text = what.empty()
                            ? std::string("Eine Datei konnte nicht gelesen oder geschrieben werden.")
                            : std::string(what);
-    text += "\r\rDatei: " + path + "\rGrund: " + reason;
+    text += "\r\rDatei: " + error.path().string() + "\rGrund: " + error.reason();
     Message(text, "QuibGame - Dateifehler", MsgIcon::Warning);
 }
 
