@@ -12,6 +12,19 @@
 
 namespace quib {
 
+namespace {
+
+// Names a new control, gives it its font and puts it at its place given in twips.
+template <class Control>
+Control* Placed(Control* control, const QString& name, QRect twips, const QFont& font) {
+    control->setObjectName(name);
+    control->setFont(font);
+    control->setGeometry(TwRect(twips.x(), twips.y(), twips.width(), twips.height()));
+    return control;
+}
+
+} // namespace
+
 void OptionButton::paintEvent(QPaintEvent*) {
     QStylePainter p(this);
     QStyleOptionButton opt;
@@ -57,12 +70,9 @@ void OptionButton::keyPressEvent(QKeyEvent* e) {
 
 QLabel* MakeLabel(QWidget* parent, const QString& name, const QString& text, QRect twips,
                   const QFont& font, bool autoSize) {
-    auto* label = new QLabel(parent);
-    label->setObjectName(name);
+    auto* label = Placed(new QLabel(parent), name, twips, font);
     label->setTextFormat(Qt::PlainText);
     label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    label->setFont(font);
-    label->setGeometry(TwRect(twips.x(), twips.y(), twips.width(), twips.height()));
     label->setProperty("autoSize", autoSize);
     SetCaption(label, text);
     return label;
@@ -102,10 +112,7 @@ QFont FitFont(const QFont& font, const QString& text, QSize box, int flags) {
 
 QPushButton* MakeButton(QWidget* parent, const QString& name, const QString& text, QRect twips,
                         const QFont& font) {
-    auto* button = new QPushButton(text, parent);
-    button->setObjectName(name);
-    button->setFont(font);
-    button->setGeometry(TwRect(twips.x(), twips.y(), twips.width(), twips.height()));
+    auto* button = Placed(new QPushButton(text, parent), name, twips, font);
     // Enter presses the button that has the focus, as Space does; no button is a window-wide
     // default (outside a dialog, this only enables Enter on the focused button).
     button->setAutoDefault(true);
@@ -114,36 +121,21 @@ QPushButton* MakeButton(QWidget* parent, const QString& name, const QString& tex
 
 QGroupBox* MakeFrame(QWidget* parent, const QString& name, const QString& title, QRect twips,
                      const QFont& font) {
-    auto* frame = new QGroupBox(title, parent);
-    frame->setObjectName(name);
-    frame->setFont(font);
-    frame->setGeometry(TwRect(twips.x(), twips.y(), twips.width(), twips.height()));
-    return frame;
+    return Placed(new QGroupBox(title, parent), name, twips, font);
 }
 
 OptionButton* MakeOption(QWidget* parent, const QString& name, const QString& text, QRect twips,
                          const QFont& font) {
-    auto* option = new OptionButton(text, parent);
-    option->setObjectName(name);
-    option->setFont(font);
-    option->setGeometry(TwRect(twips.x(), twips.y(), twips.width(), twips.height()));
-    return option;
+    return Placed(new OptionButton(text, parent), name, twips, font);
 }
 
 QCheckBox* MakeCheck(QWidget* parent, const QString& name, const QString& text, QRect twips,
                      const QFont& font) {
-    auto* check = new QCheckBox(text, parent);
-    check->setObjectName(name);
-    check->setFont(font);
-    check->setGeometry(TwRect(twips.x(), twips.y(), twips.width(), twips.height()));
-    return check;
+    return Placed(new QCheckBox(text, parent), name, twips, font);
 }
 
 QLineEdit* MakeTextBox(QWidget* parent, const QString& name, QRect twips, const QFont& font) {
-    auto* box = new QLineEdit(parent);
-    box->setObjectName(name);
-    box->setFont(font);
-    box->setGeometry(TwRect(twips.x(), twips.y(), twips.width(), twips.height()));
+    auto* box = Placed(new QLineEdit(parent), name, twips, font);
     // No length limit (QLineEdit's default stops at 32767 characters).
     box->setMaxLength(std::numeric_limits<int>::max());
     return box;

@@ -12,7 +12,7 @@
 
 namespace quib {
 
-QFont UiFont(FontSpec spec) {
+QFont UiFont(FontStyle style) {
     // The desktop's sans-serif font. Sizes go in pixels at 96 dpi, like the twip geometry, so
     // text and controls keep their proportions whatever dpi the X server reports.
     static const QString family = [] {
@@ -21,9 +21,9 @@ QFont UiFont(FontSpec spec) {
     }();
     QFont font(family);
     font.setStyleHint(QFont::SansSerif);
-    font.setPixelSize(std::max(1, static_cast<int>(std::lround(spec.points * 96.0 / 72.0))));
-    font.setBold(spec.bold);
-    font.setItalic(spec.italic);
+    font.setPixelSize(std::max(1, static_cast<int>(std::lround(style.points * 96.0 / 72.0))));
+    font.setBold(style.bold);
+    font.setItalic(style.italic);
     return font;
 }
 

@@ -34,15 +34,15 @@ inline QSize TwSize(int width, int height) {
 // The two type faces the windows were designed with. Neither is on most desktops, so both map
 // here, and only here, to the desktop's sans-serif font at the given point size.
 enum class Face { MsSansSerif, Arial };
-struct FontSpec {
+struct FontStyle {
     Face face = Face::MsSansSerif;
     double points = 8.25;
     bool bold = false;
     bool italic = false;
 };
-QFont UiFont(FontSpec spec);
+QFont UiFont(FontStyle style);
 inline QFont UiFont(double points = 8.25, bool bold = false, bool italic = false) {
-    return UiFont(FontSpec{Face::MsSansSerif, points, bold, italic});
+    return UiFont(FontStyle{Face::MsSansSerif, points, bold, italic});
 }
 
 // Top-left position of a window of this outer size centred on the whole screen (task bar

@@ -27,10 +27,10 @@ FrmDaten::FrmDaten(Session& session) : Form(session, QStringLiteral("frmDaten"))
                    .inTaskBar = false});
     SetClientSizeTw(5955, 3720);
 
-    const QFont heading = UiFont(FontSpec{Face::MsSansSerif, 9.75, true, false});
+    const QFont heading = UiFont(FontStyle{Face::MsSansSerif, 9.75, true, false});
     Label1 =
         MakeLabel(this, QStringLiteral("Label1"), QStringLiteral("Wir brauchen Deine Personalien!"),
-                  QRect(360, 240, 4635, 360), UiFont(FontSpec{Face::Arial, 15.75}), true);
+                  QRect(360, 240, 4635, 360), UiFont(FontStyle{Face::Arial, 15.75}), true);
     Label2 = MakeLabel(this, QStringLiteral("Label2"),
                        QStringLiteral("(Falls Du irgendeinen Scheiss baust...)"),
                        QRect(360, 600, 4335, 255), UiFont(), false);

@@ -46,8 +46,8 @@ TEST(Centring, UsesTheOuterSizeAndGoesNegativeForLargeWindows) {
 }
 
 TEST(Fonts, BothDesignFacesMapToTheDesktopSansSerifAtTheirSize) {
-    QFont ms = UiFont(FontSpec{Face::MsSansSerif, 8.25, true});
-    QFont arial = UiFont(FontSpec{Face::Arial, 15.75});
+    QFont ms = UiFont(FontStyle{Face::MsSansSerif, 8.25, true});
+    QFont arial = UiFont(FontStyle{Face::Arial, 15.75});
     EXPECT_EQ(ms.family(), arial.family());
     EXPECT_EQ(ms.pixelSize(), 11);
     EXPECT_EQ(arial.pixelSize(), 21);
