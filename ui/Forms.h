@@ -13,6 +13,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 
 namespace quib {
 
@@ -27,6 +28,11 @@ constexpr int Tw(int twips) {
 inline QRect TwRect(int left, int top, int width, int height) {
     return {Tw(left), Tw(top), Tw(width), Tw(height)};
 }
+// The engine's texts are UTF-8 (converted from Windows-1252 where they come from files).
+inline QString FromUtf8(std::string_view s) {
+    return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
+}
+
 inline QSize TwSize(int width, int height) {
     return {Tw(width), Tw(height)};
 }

@@ -17,12 +17,6 @@
 
 namespace quib {
 
-namespace {
-QString Utf8(const std::string& s) {
-    return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
-}
-} // namespace
-
 FrmMain::FrmMain(Session& session) : Form(session, QStringLiteral("frmMain")) {
     SetFrameStyle(
         {.titleBar = true, .closeBox = true, .minMax = false, .sizable = true, .inTaskBar = true});
@@ -293,7 +287,7 @@ void FrmMain::mnuHilfeInfo_Click() {
 }
 
 void FrmMain::SetQuestionText(const std::string& text) {
-    SetCaption(lblFrage, Utf8(text));
+    SetCaption(lblFrage, FromUtf8(text));
 }
 
 PictureLoadResult FrmMain::LoadPicture(const std::filesystem::path& file) {
@@ -313,7 +307,7 @@ void FrmMain::SetNoPictureNoticeVisible(bool visible) {
 
 void FrmMain::SetAnswerCaption(int option, const std::string& caption) {
     if (option >= 0 && option < 4)
-        Opt[option]->setText(Utf8(caption));
+        Opt[option]->setText(FromUtf8(caption));
 }
 
 void FrmMain::SetAnswerVisible(int option, bool visible) {
@@ -340,16 +334,16 @@ int FrmMain::SelectedAnswer() const {
 }
 
 void FrmMain::SetLevelLabel(const std::string& text) {
-    lblLevel->setText(Utf8(text));
+    lblLevel->setText(FromUtf8(text));
 }
 void FrmMain::SetIQLabel(const std::string& text) {
-    lblIQ->setText(Utf8(text));
+    lblIQ->setText(FromUtf8(text));
 }
 void FrmMain::ClearInventoryList() {
     lstGegenstände->clear();
 }
 void FrmMain::AddInventoryLine(const std::string& line) {
-    lstGegenstände->addItem(Utf8(line));
+    lstGegenstände->addItem(FromUtf8(line));
 }
 void FrmMain::ShowPictureView() {
     Option1_Click();

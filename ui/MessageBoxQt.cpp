@@ -1,4 +1,5 @@
 #include "MessageBoxQt.h"
+#include "ui/Forms.h"
 
 #include <QApplication>
 #include <QMessageBox>
@@ -7,12 +8,6 @@
 #include <QTimer>
 
 namespace quib {
-
-namespace {
-QString FromUtf8(std::string_view s) {
-    return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
-}
-} // namespace
 
 MsgResult MessageBoxQt::Show(std::string_view text, std::optional<std::string_view> title,
                              MsgIcon icon, MsgButtons buttons) {
