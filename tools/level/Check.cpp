@@ -22,9 +22,6 @@ constexpr const char* kNoPictureNotice = "Fehler: Es konnte kein Bild gefunden w
 bool IsOffered(const QuestionRecord& q, std::size_t k) { return !Trim(q.AnswerText[k].Str()).empty(); }
 
 bool HasNul(std::string_view s) { return s.find('\0') != std::string_view::npos; }
-bool AllNul(std::string_view s) {
-    return std::all_of(s.begin(), s.end(), [](char c) { return c == '\0'; });
-}
 
 // A field for a message: UTF-8, trimmed, NUL characters shown as "\x00".
 std::string Show(std::string_view field) {
@@ -35,16 +32,6 @@ std::string Show(std::string_view field) {
 }
 
 std::string Quote(std::string_view field) { return "\"" + Show(field) + "\""; }
-
-std::string JoinNumbers(const std::vector<int>& v) {
-    std::string s;
-    for (std::size_t i = 0; i < v.size(); ++i) {
-        if (i > 0)
-            s += ", ";
-        s += std::to_string(v[i]);
-    }
-    return s;
-}
 
 // "1-5, 7, 9-10"
 std::string Ranges(const std::vector<int>& sorted) {

@@ -467,10 +467,6 @@ private:
 
 // ---- dumping ----------------------------------------------------------------------------------
 
-bool AllNul(std::string_view f) {
-    return std::all_of(f.begin(), f.end(), [](char c) { return c == '\0'; });
-}
-
 // A field as a source value: its padding dropped, NUL padding written as "\0*".
 std::string FieldValue(std::string_view f) {
     if (AllNul(f))
@@ -525,6 +521,20 @@ std::vector<std::string> TextLines(std::string_view f) {
 }
 
 } // namespace
+
+bool AllNul(std::string_view field) {
+    return std::all_of(field.begin(), field.end(), [](char c) { return c == '\0'; });
+}
+
+std::string JoinNumbers(const std::vector<int>& numbers, std::string_view separator) {
+    std::string s;
+    for (std::size_t i = 0; i < numbers.size(); ++i) {
+        if (i > 0)
+            s += separator;
+        s += std::to_string(numbers[i]);
+    }
+    return s;
+}
 
 // Length of the UTF-8 sequence at s[i] and its code point; 0 when the bytes are not UTF-8.
 std::size_t DecodeUtf8(std::string_view s, std::size_t i, char32_t& cp) {

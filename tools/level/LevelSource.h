@@ -71,6 +71,12 @@ std::string LookalikeKeyword(std::string_view actionField);
 // "IQ", or empty for an item name.
 std::string ActionKeyword(std::string_view actionField);
 
+// A field never assigned: every character NUL.
+bool AllNul(std::string_view field);
+
+// "1, 2, 3" (or with another separator).
+std::string JoinNumbers(const std::vector<int>& numbers, std::string_view separator = ", ");
+
 // Length of the well-formed UTF-8 sequence at s[i] and its code point; 0 when the bytes are not
 // UTF-8.
 std::size_t DecodeUtf8(std::string_view s, std::size_t i, char32_t& cp);

@@ -82,10 +82,6 @@ namespace {
 
 std::string DataPathOf(const fs::path& folder) { return fs::absolute(folder).string() + "\\"; }
 
-bool AllNul(std::string_view s) {
-    return std::all_of(s.begin(), s.end(), [](char c) { return c == '\0'; });
-}
-
 } // namespace
 
 Playthrough::Playthrough(const fs::path& folder, const std::optional<std::string>& playerName) {
@@ -459,13 +455,6 @@ std::map<int, int> LevelRecords(const fs::path& folder) {
     return levels;
 }
 
-std::string JoinInts(const std::vector<int>& v, const char* sep = ",") {
-    std::string s;
-    for (std::size_t i = 0; i < v.size(); ++i)
-        s += (i ? sep : "") + std::to_string(v[i]);
-    return s;
-}
-
 } // namespace
 
 RandomReport PlayRandom(const RandomOptions& o) {
@@ -527,7 +516,7 @@ RandomReport PlayRandom(const RandomOptions& o) {
                 refused.insert(k);
                 if (std::includes(refused.begin(), refused.end(), offered.begin(), offered.end())) {
                     stuck = StuckPlay{p, "all_refused",
-                                      "every offered answer (" + JoinInts(offered, ", ") +
+                                      "every offered answer (" + JoinNumbers(offered) +
                                           ") is refused at level " + std::to_string(r.level) +
                                           ", question " + std::to_string(r.question),
                                       r.level, r.question, answers};
@@ -621,7 +610,7 @@ int PlayRandomAndReport(const RandomOptions& o, std::ostream& out, std::ostream&
                 << ",\"kind\":" << JsonString(s.kind) << ",\"level\":" << s.level
                 << ",\"question\":" << s.question
                 << ",\"description\":" << JsonString(s.description) << ",\"answers\":["
-                << JoinInts(s.answers) << "]}";
+                << JoinNumbers(s.answers, ",") << "]}";
         }
         out << "]}\n";
         return r.stuck.empty() ? 0 : 1;
@@ -646,7 +635,7 @@ int PlayRandomAndReport(const RandomOptions& o, std::ostream& out, std::ostream&
     for (std::size_t i = 0; i < r.stuck.size() && i < shown; ++i) {
         const StuckPlay& s = r.stuck[i];
         out << "  playthrough " << s.playthrough << " after " << s.answers.size()
-            << " answers: " << s.description << "\n    replay: --answers " << JoinInts(s.answers)
+            << " answers: " << s.description << "\n    replay: --answers " << JoinNumbers(s.answers, ",")
             << "\n";
     }
     if (r.stuck.size() > shown)
