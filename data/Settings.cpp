@@ -103,8 +103,11 @@ bool LoadSettings(Game& game, MessagePort& messages, ProcessEndPort& end) {
 
 void SaveSettings(Game& game) {
     game.settings.Status = "GEKLAPPT!";
-    auto bytes = game.settings.Encode();
-    AtomicReplace(SettingsPathWithFolder(), bytes);
+    WriteSettingsFile(game.settings);
+}
+
+void WriteSettingsFile(const SettingsRecord& record) {
+    AtomicReplace(SettingsPathWithFolder(), record.Encode());
 }
 
 } // namespace quib

@@ -23,4 +23,8 @@ bool LoadSettings(Game& game, MessagePort& messages, ProcessEndPort& end);
 // the file atomically. Throws FileError when the file cannot be written.
 void SaveSettings(Game& game);
 
+// Replaces the settings file with the record, creating its folder when missing. Throws FileError
+// when the file cannot be written.
+void WriteSettingsFile(const SettingsRecord& record);
+
 } // namespace quib

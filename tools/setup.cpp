@@ -2,7 +2,6 @@
 // It stands in for the separate setup tool, so the game can be started on a fresh machine.
 #include "data/Settings.h"
 #include "engine/Records.h"
-#include "platform/Files.h"
 
 #include <cstdio>
 #include <filesystem>
@@ -72,10 +71,7 @@ int main(int argc, char** argv) {
     record.SetupText2 = "";
     record.DataFolder = bytes;
     try {
-        if (!settings.parent_path().empty())
-            fs::create_directories(settings.parent_path());
-        auto raw = record.Encode();
-        quib::AtomicReplace(settings, raw);
+        quib::WriteSettingsFile(record);
     } catch (const std::exception& e) {
         std::cerr << "quibgame-setup: " << e.what() << "\n";
         return 1;
