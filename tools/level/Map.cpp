@@ -54,15 +54,16 @@ std::string Readable(std::string_view field, bool keepBreaks) {
     return r;
 }
 
-// Text for a Graphviz string attribute (label, tooltip): Graphviz expands backslash sequences
-// (\N, \n, ...) and passes character entities through to the SVG, so a content's backslash is
-// doubled and its '&' becomes an entity. Line breaks become the entity &#10;, which a tooltip
-// shows as a line break.
-std::string GvText(std::string_view utf8) {
+// Text for a Graphviz string attribute. Graphviz expands backslash sequences (\N: the node's
+// name, \n, ...) and passes character entities through to the SVG, so a content's backslash is
+// escaped and its '&' becomes an entity. A label expands once, a tooltip twice (Graphviz 2.42
+// substitutes it once more when it writes the link), so a backslash takes 2 or 4 of them. Line
+// breaks become the entity &#10;, which a tooltip shows as a line break.
+std::string GvText(std::string_view utf8, int backslashes) {
     std::string r;
     for (char c : utf8) {
         if (c == '\\')
-            r += "\\\\";
+            r.append(static_cast<std::size_t>(backslashes), '\\');
         else if (c == '&')
             r += "&amp;";
         else if (c == '\n')
@@ -73,6 +74,9 @@ std::string GvText(std::string_view utf8) {
     return r;
 }
 
+std::string GvLabel(std::string_view utf8) { return GvText(utf8, 2); }
+std::string GvTooltip(std::string_view utf8) { return GvText(utf8, 4); }
+
 // Text inside a Graphviz HTML label.
 std::string HtmlText(std::string_view utf8) {
     std::string r;
@@ -82,6 +86,7 @@ std::string HtmlText(std::string_view utf8) {
         case '<': r += "&lt;"; break;
         case '>': r += "&gt;"; break;
         case '"': r += "&quot;"; break;
+        case '\\': r += "\\\\"; break; // HTML labels expand \N too
         default: r += c;
         }
     }
@@ -406,7 +411,7 @@ private:
         }
         for (std::string& line : FindingLines(level.number, qn, 0))
             tip.push_back(std::move(line));
-        Set(node, "tooltip", GvText(Join(tip, "\n")));
+        Set(node, "tooltip", GvTooltip(Join(tip, "\n")));
         if (!classes.empty())
             Set(node, "class", Join(classes, " "));
     }
@@ -432,7 +437,7 @@ private:
             Set(node, "color", kFaultColour);
             Set(node, "fontcolor", kFaultColour);
             Set(node, "tooltip",
-                GvText(noFile ? LevelFileName(static_cast<std::int16_t>(level)) +
+                GvTooltip(noFile ? LevelFileName(static_cast<std::int16_t>(level)) +
                                     " is missing or empty: no level " + std::to_string(level)
                               : LevelFileName(static_cast<std::int16_t>(level)) +
                                     " has no record " + std::to_string(question)));
@@ -442,7 +447,7 @@ private:
                                           : "Level " + std::to_string(level) + ", Frage " +
                                                 std::to_string(question));
             Set(node, "style", "rounded,dashed");
-            Set(node, "tooltip", GvText("not drawn: this map shows level " +
+            Set(node, "tooltip", GvTooltip("not drawn: this map shows level " +
                                         std::to_string(*o_.level) + " only"));
         }
         return node;
@@ -498,9 +503,9 @@ private:
         std::string effect = AnswerEffect(q, k), requirement = AnswerRequirement(q, k);
         std::string label = std::to_string(a);
         if (!loop) {
-            label += effect.empty() ? "" : ": " + GvText(effect);
+            label += effect.empty() ? "" : ": " + GvLabel(effect);
             if (!requirement.empty())
-                label += "\\n" + GvText(requirement);
+                label += "\\n" + GvLabel(requirement);
             if (refused)
                 label += "\\n(immer abgelehnt)";
         }
@@ -540,7 +545,7 @@ private:
         }
         for (std::string& line : FindingLines(level.number, qn, a))
             tip.push_back(std::move(line));
-        std::string tooltip = GvText(Join(tip, "\n"));
+        std::string tooltip = GvTooltip(Join(tip, "\n"));
         Set(e, "tooltip", tooltip);
         Set(e, "labeltooltip", tooltip);
         Set(e, "color", colour);
