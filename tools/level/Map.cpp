@@ -246,7 +246,7 @@ public:
         Default(g, AGRAPH, "fontsize", "11");
         Default(g, AGRAPH, "rankdir", "TB");
         Default(g, AGRAPH, "newrank", "true");
-        Default(g, AGRAPH, "nodesep", "0.25");
+        Default(g, AGRAPH, "nodesep", "0.35");
         Default(g, AGRAPH, "ranksep", "0.45");
         Default(g, AGRAPH, "labelloc", "b");
         Default(g, AGRAPH, "labeljust", "l");
