@@ -59,10 +59,14 @@ Svg ParseSvg(const std::string& text) {
         if (!xml.isStartElement())
             continue;
         if (xml.name() == QLatin1String("g")) {
-            QStringList classes = xml.attributes().value(QLatin1String("class")).toString().split(' ', Qt::SkipEmptyParts);
+            QStringList classes = xml.attributes()
+                                      .value(QLatin1String("class"))
+                                      .toString()
+                                      .split(' ', Qt::SkipEmptyParts);
             if (!classes.isEmpty() &&
                 (classes[0] == QLatin1String("node") || classes[0] == QLatin1String("edge"))) {
-                current = &svg.byId[xml.attributes().value(QLatin1String("id")).toString().toStdString()];
+                current =
+                    &svg.byId[xml.attributes().value(QLatin1String("id")).toString().toStdString()];
                 current->kind = classes[0].toStdString();
                 for (const QString& c : classes.mid(1))
                     current->classes.insert(c.toStdString());
@@ -70,10 +74,14 @@ Svg ParseSvg(const std::string& text) {
         } else if (xml.name() == QLatin1String("title") && current && current->title.empty()) {
             current->title = xml.readElementText().toStdString();
         } else if (xml.name() == QLatin1String("text")) {
-            svg.text += xml.readElementText(QXmlStreamReader::IncludeChildElements).toStdString() + "\n";
+            svg.text +=
+                xml.readElementText(QXmlStreamReader::IncludeChildElements).toStdString() + "\n";
         } else if (xml.name() == QLatin1String("a") && current && current->tooltip.empty()) {
             current->tooltip =
-                xml.attributes().value(QLatin1String("http://www.w3.org/1999/xlink"), QLatin1String("title")).toString().toStdString();
+                xml.attributes()
+                    .value(QLatin1String("http://www.w3.org/1999/xlink"), QLatin1String("title"))
+                    .toString()
+                    .toStdString();
         }
     }
     svg.wellFormed = !xml.hasError();
@@ -95,7 +103,8 @@ Map DrawFolder(const std::filesystem::path& folder) {
     return DrawMap(o);
 }
 
-const std::string kGameOverPage = "question 1\ntext: Aus.\nanswer 1: Nochmal\n  action: NEXT LEVEL\n";
+const std::string kGameOverPage =
+    "question 1\ntext: Aus.\nanswer 1: Nochmal\n  action: NEXT LEVEL\n";
 
 } // namespace
 
@@ -135,8 +144,8 @@ TEST(Map, DemoHasOneNodePerRecordAndOneEdgePerOfferedAnswer) {
     }
     EXPECT_EQ(svg.Ids("node"), nodes);
     EXPECT_EQ(svg.Ids("edge"), edges);
-    for (const char* finding : {"unreachable", "deadend", "trapped", "refused", "missing-picture",
-                                "missing-record"})
+    for (const char* finding :
+         {"unreachable", "deadend", "trapped", "refused", "missing-picture", "missing-record"})
         EXPECT_TRUE(svg.WithClass(finding).empty()) << finding;
     EXPECT_EQ(svg.WithClass("start"), std::set<std::string>{"L1Q1"});
     EXPECT_TRUE(svg.WithClass("next-level").count("L1Q10A1"));
@@ -239,9 +248,9 @@ TEST(Map, RandomPlayPutsItsFiguresIntoTheTooltips) {
     ASSERT_FALSE(report.taken.empty());
     for (const auto& [pos, reach] : report.reached) {
         std::string id = Name(pos.first, pos.second);
-        EXPECT_TRUE(Contains(svg.At(id).tooltip,
-                             "in " + std::to_string(reach.playthroughs) + " von 25 Spielen erreicht, " +
-                                 std::to_string(reach.visits) + " Besuche"))
+        EXPECT_TRUE(Contains(svg.At(id).tooltip, "in " + std::to_string(reach.playthroughs) +
+                                                     " von 25 Spielen erreicht, " +
+                                                     std::to_string(reach.visits) + " Besuche"))
             << id << ": " << svg.At(id).tooltip;
     }
     EXPECT_TRUE(Contains(svg.At("L1Q1").tooltip, "in 25 von 25 Spielen erreicht"));
@@ -283,7 +292,9 @@ TEST(Map, CommandWritesEachFormatAndReportsErrors) {
     };
     const Case cases[] = {
         {{"map"}, 2, "map needs a data folder"},
-        {{"map", demo, "-o", (tmp / "map.gif").string()}, 2, "must end in .svg, .png, .pdf or .dot"},
+        {{"map", demo, "-o", (tmp / "map.gif").string()},
+         2,
+         "must end in .svg, .png, .pdf or .dot"},
         {{"map", demo, "--seed", "3"}, 2, "--seed belongs to --random"},
         {{"map", demo, "--level", "x"}, 2, "--level needs a level number"},
         {{"map", demo, "--random", "0"}, 2, "--random needs"},
@@ -307,7 +318,8 @@ TEST(Map, GraphvizWithoutPluginsIsAClearError) {
     TempDir tmp;
     std::filesystem::create_directories(tmp / "no-plugins");
     setenv("GVBINDIR", (tmp / "no-plugins").c_str(), 1); // Graphviz looks for its plugins there
-    ProcessResult r = RunToolProcess(tmp, {"map", kDemoData.string(), "-o", (tmp / "m.png").string()});
+    ProcessResult r =
+        RunToolProcess(tmp, {"map", kDemoData.string(), "-o", (tmp / "m.png").string()});
     unsetenv("GVBINDIR");
     EXPECT_EQ(r.code, 1);
     EXPECT_TRUE(Contains(r.err, "Graphviz has no dot layout")) << r.err;

@@ -63,7 +63,7 @@ Usage:
       in one frame per level, every offered answer as an arrow with its effect and
       requirement, NEXT LEVEL and GAME OVER arrows, and what "check" finds drawn where
       it is (unreachable, dead end, no way out, always refused, missing picture or
-      record), with a legend. FILE ending in .svg, .png, .pdf or .dot chooses the
+      record), with a legend. FILE ending in .svg, .png, .pdf or .dot (.gv) chooses the
       format; without -o, SVG goes to the standard output. In the SVG every question
       and answer shows its whole text as a tooltip. --level N draws only level N.
       --random N plays N games at random first (as play --random does, seed S,

@@ -74,20 +74,35 @@ std::string GvText(std::string_view utf8, int backslashes) {
     return r;
 }
 
-std::string GvLabel(std::string_view utf8) { return GvText(utf8, 2); }
-std::string GvTooltip(std::string_view utf8) { return GvText(utf8, 4); }
+std::string GvLabel(std::string_view utf8) {
+    return GvText(utf8, 2);
+}
+std::string GvTooltip(std::string_view utf8) {
+    return GvText(utf8, 4);
+}
 
 // Text inside a Graphviz HTML label.
 std::string HtmlText(std::string_view utf8) {
     std::string r;
     for (char c : utf8) {
         switch (c) {
-        case '&': r += "&amp;"; break;
-        case '<': r += "&lt;"; break;
-        case '>': r += "&gt;"; break;
-        case '"': r += "&quot;"; break;
-        case '\\': r += "\\\\"; break; // HTML labels expand \N too
-        default: r += c;
+        case '&':
+            r += "&amp;";
+            break;
+        case '<':
+            r += "&lt;";
+            break;
+        case '>':
+            r += "&gt;";
+            break;
+        case '"':
+            r += "&quot;";
+            break;
+        case '\\':
+            r += "\\\\";
+            break; // HTML labels expand \N too
+        default:
+            r += c;
         }
     }
     return r;
@@ -135,13 +150,17 @@ std::vector<std::string> FirstWords(const std::string& text, std::size_t width, 
     return r;
 }
 
-bool IsOffered(const QuestionRecord& q, std::size_t k) { return !Trim(q.AnswerText[k].Str()).empty(); }
+bool IsOffered(const QuestionRecord& q, std::size_t k) {
+    return !Trim(q.AnswerText[k].Str()).empty();
+}
 
 std::string NodeName(int level, int question) {
     return "L" + std::to_string(level) + "Q" + std::to_string(question);
 }
 
-std::string Signed(int v) { return (v >= 0 ? "+" : "") + std::to_string(v); }
+std::string Signed(int v) {
+    return (v >= 0 ? "+" : "") + std::to_string(v);
+}
 
 std::string Join(const std::vector<std::string>& parts, const std::string& sep) {
     std::string r;
@@ -168,7 +187,9 @@ struct GraphClose {
     void operator()(Agraph_t* g) const { agclose(g); }
 };
 
-char* C(const std::string& s) { return const_cast<char*>(s.c_str()); }
+char* C(const std::string& s) {
+    return const_cast<char*>(s.c_str());
+}
 
 void Set(void* obj, const char* name, const std::string& value) {
     agsafeset(obj, const_cast<char*>(name), C(value), const_cast<char*>(""));
@@ -209,10 +230,14 @@ std::string ReachFill(double share) {
 
 std::string FormatName(MapFormat f) {
     switch (f) {
-    case MapFormat::Svg: return "svg";
-    case MapFormat::Png: return "png";
-    case MapFormat::Pdf: return "pdf";
-    case MapFormat::Dot: return "dot";
+    case MapFormat::Svg:
+        return "svg";
+    case MapFormat::Png:
+        return "png";
+    case MapFormat::Pdf:
+        return "pdf";
+    case MapFormat::Dot:
+        return "dot";
     }
     return "svg";
 }
@@ -220,7 +245,7 @@ std::string FormatName(MapFormat f) {
 using Key = std::tuple<int, int, int>; // level, question, answer (0: the question)
 
 class MapBuilder {
-public:
+  public:
     MapBuilder(const MapOptions& o, const CheckReport& check,
                const std::optional<RandomReport>& random)
         : o_(o), random_(random) {
@@ -269,9 +294,9 @@ public:
             std::string name = "cluster_L" + std::to_string(n);
             Agraph_t* c = agsubg(g, C(name), 1);
             clusters_[n] = c;
-            Set(c, "label", "Level " + std::to_string(n) +
-                                (n == 0 ? "  (Game-over-Seite)" : "") + "  ·  " +
-                                LevelFileName(static_cast<std::int16_t>(n)));
+            Set(c, "label",
+                "Level " + std::to_string(n) + (n == 0 ? "  (Game-over-Seite)" : "") + "  ·  " +
+                    LevelFileName(static_cast<std::int16_t>(n)));
             Set(c, "id", name);
             Set(c, "style", "rounded,filled");
             Set(c, "fillcolor", n == 0 ? "#f6f0f8" : "#f7f7f7");
@@ -293,7 +318,7 @@ public:
         return std::move(g_);
     }
 
-private:
+  private:
     const std::vector<const Finding*>& FindingsAt(int level, int question, int answer) const {
         static const std::vector<const Finding*> none;
         auto it = findings_.find({level, question, answer});
@@ -323,8 +348,8 @@ private:
         std::vector<std::string> classes;
         bool unreachable = Has(level.number, qn, 0, FindingKind::Unreachable);
         bool deadEnd = Has(level.number, qn, 0, FindingKind::DeadEnd);
-        bool trapped = std::find(level.trapped.begin(), level.trapped.end(), qn) !=
-                       level.trapped.end();
+        bool trapped =
+            std::find(level.trapped.begin(), level.trapped.end(), qn) != level.trapped.end();
         bool noPicture = Has(level.number, qn, 0, FindingKind::MissingPicture);
         if (unreachable)
             classes.push_back("unreachable");
@@ -394,11 +419,11 @@ private:
 
         // Tooltip: the whole question, the picture, the figures of random play, the findings.
         std::vector<std::string> tip{"Level " + std::to_string(level.number) + ", Frage " +
-                                     std::to_string(qn) + " (" + NodeName(level.number, qn) +
-                                     ")"};
+                                     std::to_string(qn) + " (" + NodeName(level.number, qn) + ")"};
         tip.push_back(Readable(q.QuestionText.Str(), true));
         if (hasPicture)
-            tip.push_back("Bild: " + ShowField(q.PictureFile.Str()) + (noPicture ? " (fehlt)" : ""));
+            tip.push_back("Bild: " + ShowField(q.PictureFile.Str()) +
+                          (noPicture ? " (fehlt)" : ""));
         if (random_) {
             auto it = reach_.find({level.number, qn});
             RandomReport::Reach r = it == reach_.end() ? RandomReport::Reach{} : it->second;
@@ -430,25 +455,28 @@ private:
         if (missing) {
             bool noFile = levels_.find(level) == levels_.end();
             Set(node, "class", "missing-record");
-            Set(node, "label", noFile ? "Level " + std::to_string(level) + " fehlt"
-                                      : "Frage " + std::to_string(question) + " fehlt");
+            Set(node, "label",
+                noFile ? "Level " + std::to_string(level) + " fehlt"
+                       : "Frage " + std::to_string(question) + " fehlt");
             Set(node, "style", "rounded,dashed,filled");
             Set(node, "fillcolor", "#fdecee");
             Set(node, "color", kFaultColour);
             Set(node, "fontcolor", kFaultColour);
             Set(node, "tooltip",
                 GvTooltip(noFile ? LevelFileName(static_cast<std::int16_t>(level)) +
-                                    " is missing or empty: no level " + std::to_string(level)
-                              : LevelFileName(static_cast<std::int16_t>(level)) +
-                                    " has no record " + std::to_string(question)));
+                                       " is missing or empty: no level " + std::to_string(level)
+                                 : LevelFileName(static_cast<std::int16_t>(level)) +
+                                       " has no record " + std::to_string(question)));
         } else {
             Set(node, "class", "elsewhere");
-            Set(node, "label", level == 0 ? "Game-over-Seite (Level 0)"
-                                          : "Level " + std::to_string(level) + ", Frage " +
-                                                std::to_string(question));
+            Set(node, "label",
+                level == 0
+                    ? "Game-over-Seite (Level 0)"
+                    : "Level " + std::to_string(level) + ", Frage " + std::to_string(question));
             Set(node, "style", "rounded,dashed");
-            Set(node, "tooltip", GvTooltip("not drawn: this map shows level " +
-                                        std::to_string(*o_.level) + " only"));
+            Set(node, "tooltip",
+                GvTooltip("not drawn: this map shows level " + std::to_string(*o_.level) +
+                          " only"));
         }
         return node;
     }
@@ -570,8 +598,7 @@ private:
         std::string t = "<table border=\"0\" cellborder=\"0\" cellspacing=\"2\" cellpadding=\"2\">";
         t += "<tr><td colspan=\"2\" align=\"left\"><b>" +
              HtmlText("Story-Map von " + o_.folder.string()) + "</b>" +
-             (o_.level ? HtmlText(", nur Level " + std::to_string(*o_.level)) : "") +
-             "</td></tr>";
+             (o_.level ? HtmlText(", nur Level " + std::to_string(*o_.level)) : "") + "</td></tr>";
         t += row("<b>3</b> Text …", "Frage 3 (Knoten L&lt;Level&gt;Q&lt;Frage&gt;): Nummer und "
                                     "Textanfang; der ganze Text im Tooltip");
         t += row(font(kPictureColour, "▣ bild.gif"), "die Frage hat ein Bild");
@@ -597,10 +624,10 @@ private:
             std::string scale = "<font color=\"" + ReachFill(0.1) + "\">██</font><font color=\"" +
                                 ReachFill(0.5) + "\">██</font><font color=\"" + ReachFill(1.0) +
                                 "\">██</font>";
-            t += row(scale, HtmlText("Füllung: in wie vielen der " +
-                                     std::to_string(o_.playthroughs) +
-                                     " Zufallsspiele erreicht (Seed " + std::to_string(o_.seed) +
-                                     "); weiß: in keinem"));
+            t += row(scale,
+                     HtmlText("Füllung: in wie vielen der " + std::to_string(o_.playthroughs) +
+                              " Zufallsspiele erreicht (Seed " + std::to_string(o_.seed) +
+                              "); weiß: in keinem"));
             t += row("━━ dick", "Strichstärke: wie oft die Antwort gewählt wurde (Zahlen im "
                                 "Tooltip)");
         }
@@ -674,10 +701,9 @@ Map DrawMap(const MapOptions& o) {
         auto it = std::find_if(check.levels.begin(), check.levels.end(),
                                [&](const CheckedLevel& l) { return l.number == *o.level; });
         if (it == check.levels.end() || it->questions.empty())
-            throw std::runtime_error(LevelFileName(static_cast<std::int16_t>(*o.level)) +
-                                     " is missing or empty in " + o.folder.string() +
-                                     ": there is no level " + std::to_string(*o.level) +
-                                     " to draw");
+            throw std::runtime_error(
+                LevelFileName(static_cast<std::int16_t>(*o.level)) + " is missing or empty in " +
+                o.folder.string() + ": there is no level " + std::to_string(*o.level) + " to draw");
     }
     std::optional<RandomReport> random;
     if (o.playthroughs > 0) {
@@ -705,10 +731,13 @@ Map DrawMap(const MapOptions& o) {
         throw std::runtime_error("Graphviz could not start");
     auto graph = builder.Build(map.questions, map.answers);
     Agraph_t* g = graph.get();
+    // Graphviz's first message, without its "Error: " and the list it announces.
     auto reason = [] {
-        std::string m = gvMessages;
-        while (!m.empty() && (m.back() == '\n' || m.back() == ' '))
-            m.pop_back();
+        std::string m = gvMessages.substr(0, gvMessages.find('\n'));
+        if (m.rfind("Error: ", 0) == 0)
+            m.erase(0, 7);
+        if (std::size_t use = m.find(" Use one of:"); use != std::string::npos)
+            m.erase(use);
         return m.empty() ? std::string() : " (Graphviz: " + m + ")";
     };
     if (gvLayout(gvc.get(), g, "dot") != 0)
