@@ -180,9 +180,13 @@ int CollectGvMessage(char* message) {
     return 0;
 }
 
-struct ContextFree {
-    void operator()(GVC_t* c) const { gvFreeContext(c); }
-};
+// One Graphviz context for the whole process, never freed: Graphviz 2.42's text layout plugin
+// keeps a pointer into the font cache of the first context that measured text, so measuring in
+// a second context would read the first one's freed memory.
+GVC_t* Context() {
+    static GVC_t* gvc = gvContext();
+    return gvc;
+}
 struct GraphClose {
     void operator()(Agraph_t* g) const { agclose(g); }
 };
@@ -726,7 +730,7 @@ Map DrawMap(const MapOptions& o) {
         ~ResetErrf() { agseterrf(nullptr); }
     } resetErrf;
 
-    std::unique_ptr<GVC_t, ContextFree> gvc(gvContext());
+    GVC_t* gvc = Context();
     if (!gvc)
         throw std::runtime_error("Graphviz could not start");
     auto graph = builder.Build(map.questions, map.answers);
@@ -740,7 +744,7 @@ Map DrawMap(const MapOptions& o) {
             m.erase(use);
         return m.empty() ? std::string() : " (Graphviz: " + m + ")";
     };
-    if (gvLayout(gvc.get(), g, "dot") != 0)
+    if (gvLayout(gvc, g, "dot") != 0)
         throw std::runtime_error(
             "Graphviz has no dot layout: its plugins are not installed or not registered "
             "(Debian package libgvc6; as root, libgvc6-config-update -c registers them)" +
@@ -749,11 +753,11 @@ Map DrawMap(const MapOptions& o) {
         GVC_t* c;
         Agraph_t* g;
         ~FreeLayout() { gvFreeLayout(c, g); }
-    } freeLayout{gvc.get(), g};
+    } freeLayout{gvc, g};
     char* data = nullptr;
     unsigned int length = 0;
     std::string format = FormatName(o.format);
-    if (gvRenderData(gvc.get(), g, format.c_str(), &data, &length) != 0 || !data) {
+    if (gvRenderData(gvc, g, format.c_str(), &data, &length) != 0 || !data) {
         if (data)
             gvFreeRenderData(data);
         std::string upper = format;
