@@ -54,22 +54,53 @@ std::string Readable(std::string_view field, bool keepBreaks) {
     return r;
 }
 
+// "x1B" for the control character 0x1B.
+std::string Hex(char c) {
+    char buf[4];
+    std::snprintf(buf, sizeof buf, "x%02X", static_cast<unsigned>(static_cast<unsigned char>(c)));
+    return buf;
+}
+
+// Any bytes as UTF-8: a byte that is not part of a well-formed sequence becomes U+FFFD (a folder
+// name need not be UTF-8, the SVG must be).
+std::string ValidUtf8(std::string_view bytes) {
+    std::string r;
+    for (std::size_t i = 0; i < bytes.size();) {
+        char32_t cp = 0;
+        std::size_t n = DecodeUtf8(bytes, i, cp);
+        if (n == 0) {
+            r += "\xEF\xBF\xBD";
+            ++i;
+        } else {
+            r.append(bytes.substr(i, n));
+            i += n;
+        }
+    }
+    return r;
+}
+
 // Text for a Graphviz string attribute. Graphviz expands backslash sequences (\N: the node's
 // name, \n, ...) and passes character entities through to the SVG, so a content's backslash is
 // escaped and its '&' becomes an entity. A label expands once, a tooltip twice (Graphviz 2.42
 // substitutes it once more when it writes the link), so a backslash takes 2 or 4 of them. Line
-// breaks become the entity &#10;, which a tooltip shows as a line break.
+// breaks become the entity &#10;, which a tooltip shows as a line break; other control
+// characters, which XML may not carry, become "\xHH".
 std::string GvText(std::string_view utf8, int backslashes) {
     std::string r;
+    auto backslash = [&] { r.append(static_cast<std::size_t>(backslashes), '\\'); };
     for (char c : utf8) {
-        if (c == '\\')
-            r.append(static_cast<std::size_t>(backslashes), '\\');
-        else if (c == '&')
+        if (c == '\\') {
+            backslash();
+        } else if (c == '&') {
             r += "&amp;";
-        else if (c == '\n')
+        } else if (c == '\n') {
             r += "&#10;";
-        else
+        } else if (static_cast<unsigned char>(c) < 0x20) {
+            backslash();
+            r += Hex(c);
+        } else {
             r += c;
+        }
     }
     return r;
 }
@@ -98,11 +129,14 @@ std::string HtmlText(std::string_view utf8) {
         case '"':
             r += "&quot;";
             break;
-        case '\\':
+        case '\\': // HTML labels expand \N too
             r += "\\\\";
-            break; // HTML labels expand \N too
+            break;
         default:
-            r += c;
+            if (static_cast<unsigned char>(c) < 0x20)
+                r += "\\\\" + Hex(c);
+            else
+                r += c;
         }
     }
     return r;
@@ -552,10 +586,8 @@ class MapBuilder {
             colour = kNextLevelColour, width = 1.6;
         if (refused || missing)
             colour = kFaultColour, style = "dashed";
-        // The game-over page's way back to level 1 would pull it above level 1; GAME OVER
-        // edges keep it below the questions that end the game.
-        if (kw == "NEXT LEVEL" && level.number == 0)
-            Set(e, "constraint", "false");
+        // No edge leaves the ranking (constraint=false): Graphviz 2.42 then may route such an
+        // edge into freed memory ("Unable to reclaim box space in spline routing").
 
         bool jump = kw == "GAME OVER" || kw == "NEXT LEVEL";
         std::vector<std::string> tip{
@@ -601,7 +633,7 @@ class MapBuilder {
         };
         std::string t = "<table border=\"0\" cellborder=\"0\" cellspacing=\"2\" cellpadding=\"2\">";
         t += "<tr><td colspan=\"2\" align=\"left\"><b>" +
-             HtmlText("Story-Map von " + o_.folder.string()) + "</b>" +
+             HtmlText("Story-Map von " + ValidUtf8(o_.folder.string())) + "</b>" +
              (o_.level ? HtmlText(", nur Level " + std::to_string(*o_.level)) : "") + "</td></tr>";
         t += row("<b>3</b> Text …", "Frage 3 (Knoten L&lt;Level&gt;Q&lt;Frage&gt;): Nummer und "
                                     "Textanfang; der ganze Text im Tooltip");
