@@ -166,7 +166,8 @@ TEST(Map, FindingsAreDrawnWhereTheyAre) {
         "question 4\ntext: Kreis A\nanswer 1: b\n  next: 5\n"
         "question 5\ntext: Kreis B\nanswer 1: a\n  next: 4\n"
         "question 6\ntext: Weiter?\nanswer 1: Ja\n  action: NEXT LEVEL\n"
-        "question 7\ntext: Abzweig\nanswer 1: Links\n  next: 2\nanswer 2: Ende\n"
+        "question 7\ntext: Abzweig\nanswer 1: Links\n  next: 2\n  action: Mar\\x07ke\n  amount: 1\n"
+        "answer 2: Ende\n"
         "  action: GAME OVER\n";
     auto dir = MakeFolder(tmp, {{0, kGameOverPage}, {1, level1}}, {"a.gif"});
     Map map = DrawFolder(dir);
@@ -198,6 +199,8 @@ TEST(Map, FindingsAreDrawnWhereTheyAre) {
     // line break.
     EXPECT_TRUE(Contains(svg.At("L1Q3").tooltip, "Pfad C:\\N & <b> \"x\"\nzweite Zeile"))
         << svg.At("L1Q3").tooltip;
+    // A control character, which XML may not carry, is shown escaped.
+    EXPECT_TRUE(Contains(svg.At("L1Q7A1").tooltip, "+1 Mar\\x07ke")) << svg.At("L1Q7A1").tooltip;
     // The legend explains the classes.
     for (const char* cls : {"(unreachable)", "(deadend)", "(trapped)", "(refused)",
                             "(missing-picture)", "(missing-record)"})

@@ -341,6 +341,7 @@ class MapBuilder {
             Set(c, "color", "#bbbbbb");
             Set(c, "fontsize", "13");
             Set(c, "labeljust", "l");
+            Set(c, "labelloc", "t");
             for (std::size_t i = 0; i < level->questions.size(); ++i)
                 QuestionNode(*level, static_cast<int>(i + 1));
         }
