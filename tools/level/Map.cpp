@@ -221,6 +221,7 @@ GVC_t* Context() {
     static GVC_t* gvc = gvContext();
     return gvc;
 }
+
 struct GraphClose {
     void operator()(Agraph_t* g) const { agclose(g); }
 };
@@ -502,10 +503,10 @@ class MapBuilder {
             Set(node, "color", kFaultColour);
             Set(node, "fontcolor", kFaultColour);
             Set(node, "tooltip",
-                GvTooltip(noFile ? LevelFileName(static_cast<std::int16_t>(level)) +
-                                       " is missing or empty: no level " + std::to_string(level)
-                                 : LevelFileName(static_cast<std::int16_t>(level)) +
-                                       " has no record " + std::to_string(question)));
+                GvTooltip(LevelFileName(static_cast<std::int16_t>(level)) +
+                          (noFile
+                               ? " fehlt oder ist leer: es gibt kein Level " + std::to_string(level)
+                               : " hat keine Frage " + std::to_string(question))));
         } else {
             Set(node, "class", "elsewhere");
             Set(node, "label",
@@ -514,8 +515,8 @@ class MapBuilder {
                     : "Level " + std::to_string(level) + ", Frage " + std::to_string(question));
             Set(node, "style", "rounded,dashed");
             Set(node, "tooltip",
-                GvTooltip("not drawn: this map shows level " + std::to_string(*o_.level) +
-                          " only"));
+                GvTooltip("nicht gezeichnet: diese Karte zeigt nur Level " +
+                          std::to_string(*o_.level)));
         }
         return node;
     }
