@@ -607,7 +607,7 @@ class MapBuilder {
             if (t.refused > 0)
                 line += ", davon " + std::to_string(t.refused) + "-mal abgelehnt";
             tip.push_back(line);
-            width = maxChosen_ > 0 ? 0.6 + 5.4 * double(t.chosen) / double(maxChosen_) : 0.6;
+            width = maxChosen_ > 0 ? 0.6 + 3.4 * double(t.chosen) / double(maxChosen_) : 0.6;
         }
         for (std::string& line : FindingLines(level.number, qn, a))
             tip.push_back(std::move(line));
