@@ -23,13 +23,7 @@ bool IsOffered(const QuestionRecord& q, std::size_t k) { return !Trim(q.AnswerTe
 
 bool HasNul(std::string_view s) { return s.find('\0') != std::string_view::npos; }
 
-// A field for a message: UTF-8, trimmed, NUL characters shown as "\x00".
-std::string Show(std::string_view field) {
-    std::string t = Trim(field);
-    if (HasNul(t) || t.find_first_of("\r\n\t") != std::string::npos)
-        return EscapeValue(t);
-    return Cp1252ToUtf8(t);
-}
+std::string Show(std::string_view field) { return ShowField(field); }
 
 std::string Quote(std::string_view field) { return "\"" + Show(field) + "\""; }
 
@@ -60,6 +54,7 @@ struct LevelData {
     bool reached = false;        // the game can come to this level
     bool reachableNextLevel = false;
     bool reachableGameOver = false;
+    std::vector<int> trapped;
 };
 
 class Checker {
@@ -92,6 +87,9 @@ public:
         CheckLastLevel();
         CheckItemNames();
         CheckRatings();
+        for (auto& [n, level] : levels_)
+            rep_.levels.push_back({n, std::move(level.q), std::move(level.reachable),
+                                   std::move(level.trapped)});
         std::stable_sort(rep_.findings.begin(), rep_.findings.end(),
                          [](const Finding& a, const Finding& b) {
                              auto key = [](const Finding& f) {
@@ -104,14 +102,14 @@ public:
     }
 
 private:
-    void Add(Severity s, int level, int question, int answer, std::string msg) {
+    Finding& Add(Severity s, int level, int question, int answer, std::string msg) {
         Finding f;
         f.severity = s;
         f.level = level;
         f.question = question;
         f.answer = answer;
         f.message = std::move(msg);
-        rep_.findings.push_back(std::move(f));
+        return rep_.findings.emplace_back(std::move(f));
     }
     void AddFile(Severity s, std::string file, int line, std::string msg) {
         Finding f;
@@ -278,13 +276,15 @@ private:
             Add(Severity::Warning, level.number, qn, 0,
                 "the picture name " + Quote(name) +
                     " holds NUL characters (a field never assigned): the game finds no such "
-                    "picture and shows \"" + kNoPictureNotice + "\"");
+                    "picture and shows \"" + kNoPictureNotice + "\"")
+                .kind = FindingKind::MissingPicture;
             return;
         }
         auto file = PictureFile(state_, name);
         if (!file) {
             Add(Severity::Error, level.number, qn, 0,
-                "the picture name " + Quote(name) + " leaves the QuibPics folder");
+                "the picture name " + Quote(name) + " leaves the QuibPics folder")
+                .kind = FindingKind::MissingPicture;
             return;
         }
         if (!picturesPresent_)
@@ -293,7 +293,7 @@ private:
         if (!fs::is_regular_file(*file, ec)) {
             Add(Severity::Error, level.number, qn, 0,
                 "the picture QuibPics\\" + Show(name) + " is missing (the game shows \"" +
-                    kNoPictureNotice + "\" instead)");
+                    kNoPictureNotice + "\" instead)").kind = FindingKind::MissingPicture;
             return;
         }
         if (PictureKind(*file).empty())
@@ -332,7 +332,8 @@ private:
             hint = " (answers name it, but none adds a positive amount)";
         Add(Severity::Error, level.number, qn, a,
             "requires " + Quote(req) + ", but no answer of any level gives that item: the "
-                                       "answer is always refused" + hint);
+                                       "answer is always refused" + hint)
+            .kind = FindingKind::Refused;
     }
 
     void CheckAnswer(const LevelData& level, int qn, const QuestionRecord& q, std::size_t k) {
@@ -371,7 +372,7 @@ private:
                     Add(Severity::Error, level.number, qn, a,
                         "NEXT LEVEL leads to level " + std::to_string(target) + ", but " +
                             LevelFileName(static_cast<std::int16_t>(target)) +
-                            " is missing or empty");
+                            " is missing or empty").kind = FindingKind::MissingRecord;
             }
             return;
         }
@@ -381,7 +382,8 @@ private:
             Add(Severity::Error, level.number, qn, a,
                 "the next question " + std::to_string(next) + " names no record of " +
                     LevelFileName(static_cast<std::int16_t>(level.number)) + " (questions 1 to " +
-                    std::to_string(n) + ")" + (next == 0 ? ": no \"next:\" given?" : ""));
+                    std::to_string(n) + ")" + (next == 0 ? ": no \"next:\" given?" : ""))
+                .kind = FindingKind::MissingRecord;
         if (Trim(action).empty() && q.Amount[k] != 0)
             Add(Severity::Warning, level.number, qn, a,
                 "a blank action with the amount " + std::to_string(q.Amount[k]) +
@@ -401,7 +403,8 @@ private:
             bool reachable = level.reachable[static_cast<std::size_t>(qn - 1)];
             if (!reachable)
                 Add(Severity::Warning, level.number, qn, 0,
-                    "no path from question 1 reaches this question");
+                    "no path from question 1 reaches this question")
+                    .kind = FindingKind::Unreachable;
             if (AllNul(q.QuestionText.Str()))
                 Add(Severity::Warning, level.number, qn, 0,
                     "the question text was never assigned (NUL characters)");
@@ -416,10 +419,11 @@ private:
                 if (level.number == 0 && qn == 1)
                     Add(Severity::Warning, 0, 1, 0,
                         "the game-over page offers no answer: the player can only start a new "
-                        "game from the menu");
+                        "game from the menu").kind = FindingKind::DeadEnd;
                 else
                     Add(level.number == 0 ? Severity::Warning : Severity::Error, level.number, qn,
-                        0, "no answer is offered: the player is stuck here");
+                        0, "no answer is offered: the player is stuck here")
+                        .kind = FindingKind::DeadEnd;
             }
         }
         // Which questions can still get out of the level (NEXT LEVEL or GAME OVER)?
@@ -450,6 +454,7 @@ private:
                 std::find(deadEnds.begin(), deadEnds.end(), qn) == deadEnds.end())
                 trapped.push_back(qn);
         }
+        level.trapped = trapped;
         if (!trapped.empty())
             Add(level.number == 0 ? Severity::Warning : Severity::Error, level.number, trapped[0],
                 0,
@@ -646,6 +651,13 @@ int CheckReport::Warnings() const {
 }
 
 CheckReport CheckDataFolder(const fs::path& folder) { return Checker(folder).Run(); }
+
+std::string ShowField(std::string_view field) {
+    std::string t = Trim(field);
+    if (HasNul(t) || t.find_first_of("\r\n\t") != std::string::npos)
+        return EscapeValue(t);
+    return Cp1252ToUtf8(t);
+}
 
 std::string PictureKind(const fs::path& file) {
     std::ifstream in(file, std::ios::binary);

@@ -2,6 +2,7 @@
 
 #include "Check.h"
 #include "LevelSource.h"
+#include "Map.h"
 #include "Play.h"
 #include "Ratings.h"
 #include "platform/Files.h"
@@ -56,6 +57,18 @@ Usage:
       that got stuck: no answer offered, every offered answer refused, or a long run
       of answers that reached no new question. A game ends when the game-over page
       starts a new round.
+
+  quibgame-level map DATA_FOLDER [-o FILE] [--level N] [--random N [--seed S]]
+      Draws the story map: every question record as a box (L1Q3: level 1, question 3)
+      in one frame per level, every offered answer as an arrow with its effect and
+      requirement, NEXT LEVEL and GAME OVER arrows, and what "check" finds drawn where
+      it is (unreachable, dead end, no way out, always refused, missing picture or
+      record), with a legend. FILE ending in .svg, .png, .pdf or .dot (.gv) chooses the
+      format; without -o, SVG goes to the standard output. In the SVG every question
+      and answer shows its whole text as a tooltip. --level N draws only level N.
+      --random N plays N games at random first (as play --random does, seed S,
+      default 1) and shows how many reached each question (the fill) and how often
+      each answer was chosen (the line width).
 
   quibgame-level ratings SOURCE.txt OUT
       Converts rating texts (UTF-8, groups of three lines: IQ values as #1#2#3#, the
@@ -307,11 +320,83 @@ int Play(const std::vector<std::string>& a, std::ostream& out, std::ostream& err
     return PlayRandomAndReport(o, out, err);
 }
 
+int DrawMapCommand(const std::vector<std::string>& a, std::ostream& out, std::ostream& err) {
+    if (a.size() < 2 || a[1].rfind("-", 0) == 0)
+        return Usage(err, "map needs a data folder: map DATA_FOLDER [-o FILE] [--level N] "
+                          "[--random N [--seed S]]");
+    MapOptions o;
+    o.folder = a[1];
+    std::optional<std::string> output;
+    std::optional<std::uint64_t> seed;
+    for (std::size_t i = 2; i < a.size(); ++i) {
+        const std::string& opt = a[i];
+        std::string v = i + 1 < a.size() ? a[i + 1] : "";
+        bool hasValue = i + 1 < a.size();
+        if (opt == "-o" || opt == "--output") {
+            if (!hasValue || v.empty())
+                return Usage(err, "-o needs the output file (.svg, .png, .pdf or .dot)");
+            std::optional<MapFormat> f = MapFormatOf(v);
+            if (!f)
+                return Usage(err, "map: cannot tell the format of \"" + v +
+                                      "\": the output file must end in .svg, .png, .pdf or .dot");
+            output = v;
+            o.format = *f;
+        } else if (opt == "--level") {
+            int n = 0;
+            if (!hasValue || !ParseWhole(v, n, 0, 999))
+                return Usage(err, "--level needs a level number from 0 to 999");
+            o.level = n;
+        } else if (opt == "--random") {
+            int n = 0;
+            if (!hasValue || !ParseWhole(v, n, 1, 1000000))
+                return Usage(err, "--random needs the number of playthroughs (1 or more)");
+            o.playthroughs = n;
+        } else if (opt == "--seed") {
+            std::uint64_t s = 0;
+            if (!hasValue ||
+                !ParseWhole(v, s, std::uint64_t{0}, std::numeric_limits<std::uint64_t>::max()))
+                return Usage(err, "--seed needs a whole number of 0 or more");
+            seed = s;
+        } else {
+            return Usage(err, "map: unknown option \"" + opt + "\"");
+        }
+        ++i;
+    }
+    if (seed && o.playthroughs == 0)
+        return Usage(err, "--seed belongs to --random");
+    o.seed = seed.value_or(1);
+    std::error_code ec;
+    if (!fs::is_directory(o.folder, ec)) {
+        err << "quibgame-level map: the data folder " << a[1] << " does not exist\n";
+        return kFailed;
+    }
+    Map map;
+    try {
+        map = DrawMap(o);
+    } catch (const std::exception& e) {
+        err << "quibgame-level map: " << e.what() << "\n";
+        return kFailed;
+    }
+    if (!output) {
+        out << map.bytes;
+        return kOk;
+    }
+    std::span<const std::uint8_t> bytes(reinterpret_cast<const std::uint8_t*>(map.bytes.data()),
+                                        map.bytes.size());
+    if (!WriteOutput(*output, bytes, err, "map"))
+        return kFailed;
+    out << *output << ": " << map.questions << (map.questions == 1 ? " question, " : " questions, ")
+        << map.answers << (map.answers == 1 ? " answer" : " answers") << "; the check found "
+        << map.errors << (map.errors == 1 ? " error, " : " errors, ") << map.warnings
+        << (map.warnings == 1 ? " warning" : " warnings") << "\n";
+    return kOk;
+}
+
 } // namespace
 
 int RunTool(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
     if (args.empty())
-        return Usage(err, "no command given (build, dump, check, play, ratings)");
+        return Usage(err, "no command given (build, dump, check, play, map, ratings)");
     const std::string& cmd = args[0];
     if (cmd == "--help" || cmd == "-h" || cmd == "help") {
         out << kHelp;
@@ -328,11 +413,13 @@ int RunTool(const std::vector<std::string>& args, std::ostream& out, std::ostrea
             return Play(args, out, err);
         if (cmd == "ratings")
             return Ratings(args, out, err);
+        if (cmd == "map")
+            return DrawMapCommand(args, out, err);
     } catch (const std::exception& e) {
         err << "quibgame-level " << cmd << ": " << e.what() << "\n";
         return kFailed;
     }
-    return Usage(err, "unknown command \"" + cmd + "\" (build, dump, check, play, ratings)");
+    return Usage(err, "unknown command \"" + cmd + "\" (build, dump, check, play, map, ratings)");
 }
 
 } // namespace quib::leveltool

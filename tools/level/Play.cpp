@@ -504,6 +504,8 @@ RandomReport PlayRandom(const RandomOptions& o) {
             int k = offered[static_cast<std::size_t>(rng() % offered.size())];
             answers.push_back(k);
             int levelBefore = st.Level;
+            RandomReport::Taken& taken = report.taken[{st.Level, st.Question, k}];
+            ++taken.chosen;
             std::string error;
             Step r = *play.Answer(k, error);
             if (r.outcome == "game_over") {
@@ -513,6 +515,7 @@ RandomReport PlayRandom(const RandomOptions& o) {
                 firstGameOver = false;
             }
             if (r.outcome == "refused_missing" || r.outcome == "refused_too_few") {
+                ++taken.refused;
                 refused.insert(k);
                 if (std::includes(refused.begin(), refused.end(), offered.begin(), offered.end())) {
                     stuck = StuckPlay{p, "all_refused",

@@ -10,9 +10,11 @@
 #include <array>
 #include <cstdint>
 #include <filesystem>
+#include <map>
 #include <optional>
 #include <ostream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace quib::leveltool {
@@ -153,6 +155,12 @@ struct RandomReport {
         long long visits = 0;
     };
     std::vector<std::pair<std::pair<int, int>, Reach>> reached; // every record of every level
+    // (level, question, answer 1..4) -> how often random play chose it, and how often of these
+    // the answer was refused
+    struct Taken {
+        long long chosen = 0, refused = 0;
+    };
+    std::map<std::tuple<int, int, int>, Taken> taken;
     std::vector<std::pair<int, int>> never;
     std::vector<StuckPlay> stuck;
     int unfinished = 0; // reached the step cap while still finding new questions
