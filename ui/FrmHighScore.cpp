@@ -9,6 +9,8 @@
 
 #include <QIcon>
 
+#include <algorithm>
+
 namespace quib {
 
 namespace {
@@ -26,17 +28,19 @@ int ScoreValue(std::string_view s) {
     return negative ? -value : value;
 }
 
-// The lines of the table as list entries. Windows-1252 maps byte by byte to Unicode, which is
-// what the list shows; one pass per line, no detour through UTF-8.
+// The lines of the table (Windows-1252) as list entries. Windows-1252 is Latin-1 but for the
+// bytes 0x80 to 0x9F, so a line without those goes straight through QString's Latin-1
+// conversion; a table of many thousand lines is listed at once.
 QStringList ToListEntries(const std::vector<std::string>& lines) {
     QStringList entries;
     entries.reserve(static_cast<qsizetype>(lines.size()));
     for (const std::string& line : lines) {
-        bool ascii = true;
-        for (char c : line)
-            ascii = ascii && static_cast<unsigned char>(c) < 0x80;
-        entries.append(ascii ? QString::fromLatin1(line.data(), static_cast<qsizetype>(line.size()))
-                             : FromUtf8(Cp1252ToUtf8(line)));
+        const bool latin1 = std::none_of(line.begin(), line.end(), [](char c) {
+            return static_cast<unsigned char>(c) >= 0x80 && static_cast<unsigned char>(c) < 0xA0;
+        });
+        entries.append(latin1
+                           ? QString::fromLatin1(line.data(), static_cast<qsizetype>(line.size()))
+                           : FromUtf8(Cp1252ToUtf8(line)));
     }
     return entries;
 }

@@ -17,7 +17,8 @@ namespace {
 class RatingWindowsTest : public UiTest {
   protected:
     RatingWindowsTest() {
-        WriteTable({{"Anna", 12}, {"Bert", 12}, {"Dora", 0}, {"Cleo", -5}});
+        // Windows-1252 names: one with a Latin-1 letter, one with a byte that Latin-1 lacks.
+        WriteTable({{"Anna", 12}, {"Bert\x80", 12}, {"D\xF6ra", 0}, {"Cleo", -5}});
         WriteRatings("#11#12#\r\nZw\xF6lf zuerst\r\nerst.gif\r\n"
                      "#0#\r\nNull\r\nnull.gif\r\n"
                      "#-5#\r\nMinus f\xFCnf\r\nminus.gif\r\n"
@@ -91,9 +92,9 @@ TEST_F(RatingWindowsTest, ListsTheTableWithAHeaderLinePerScore) {
     const QString pad(56, ' ');
     QStringList expected{QStringLiteral("MIT GENAU 12 PUNKTE(N):     "),
                          "-> Anna" + pad + "    12",
-                         "-> Bert" + pad + "    12",
+                         "-> Bert€" + pad.mid(1) + "    12",
                          QStringLiteral("MIT GENAU 0 PUNKTE(N):     "),
-                         "-> Dora" + pad + "    0",
+                         "-> Döra" + pad + "    0",
                          QStringLiteral("MIT GENAU-5 PUNKTE(N):     "),
                          "-> Cleo" + pad + "    -5"};
     QStringList shown;
