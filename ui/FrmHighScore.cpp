@@ -28,20 +28,19 @@ int ScoreValue(std::string_view s) {
     return negative ? -value : value;
 }
 
-// The lines of the table (Windows-1252) as list entries. Windows-1252 is Latin-1 but for the
-// bytes 0x80 to 0x9F, so a line without those goes straight through QString's Latin-1
-// conversion; a table of many thousand lines is listed at once.
-QStringList ToListEntries(const std::vector<std::string>& lines) {
+// The lines of the table as list entries, each converted as it is built: a table of many
+// thousand lines is listed at once. Windows-1252 is Latin-1 but for the bytes 0x80 to 0x9F, so a
+// line without those goes straight through QString's Latin-1 conversion.
+QStringList ListEntries(const GameState& state) {
     QStringList entries;
-    entries.reserve(static_cast<qsizetype>(lines.size()));
-    for (const std::string& line : lines) {
+    ForEachHighScoreLine(state, [&entries](std::string_view line) {
         const bool latin1 = std::none_of(line.begin(), line.end(), [](char c) {
             return static_cast<unsigned char>(c) >= 0x80 && static_cast<unsigned char>(c) < 0xA0;
         });
         entries.append(latin1
                            ? QString::fromLatin1(line.data(), static_cast<qsizetype>(line.size()))
                            : FromUtf8(Cp1252ToUtf8(line)));
-    }
+    });
     return entries;
 }
 
@@ -92,7 +91,7 @@ void FrmHighScore::Form_Activate() {
     refilling_ = true;
     lstHighScore->clear();
     refilling_ = false;
-    QStringList entries = ToListEntries(HighScoreLines(session_.game.state));
+    QStringList entries = ListEntries(session_.game.state);
     refilling_ = true;
     lstHighScore->addItems(entries);
     refilling_ = false;
