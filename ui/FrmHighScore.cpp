@@ -4,6 +4,7 @@
 #include "engine/HighScores.h"
 #include "engine/Level.h"
 #include "engine/Text.h"
+#include "ui/ListBox.h"
 #include "ui/RatingDisplay.h"
 #include "ui/Session.h"
 
@@ -53,11 +54,8 @@ FrmHighScore::FrmHighScore(Session& session) : Form(session, QStringLiteral("frm
     setWindowIcon(QIcon(QStringLiteral(":/assets/quibgame-tilted-32.png")));
     SetClientSizeTw(6270, 4695);
 
-    lstHighScore = new QListWidget(this);
-    lstHighScore->setObjectName(QStringLiteral("lstHighScore"));
-    lstHighScore->setFont(UiFont());
-    lstHighScore->setGeometry(TwRect(240, 240, 2895, 4155));
-    lstHighScore->setAccessibleName(QStringLiteral("Bestenliste"));
+    lstHighScore = MakeListBox(this, QStringLiteral("lstHighScore"), QRect(240, 240, 2895, 4155),
+                               QStringLiteral("Bestenliste"));
     // Every line is one line of text in one font: the list need not measure each of them,
     // which matters for a table of many thousand entries.
     lstHighScore->setUniformItemSizes(true);

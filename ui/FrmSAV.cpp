@@ -3,6 +3,7 @@
 #include "data/SaveStore.h"
 #include "engine/Text.h"
 #include "ui/FrmMain.h"
+#include "ui/ListBox.h"
 #include "ui/Session.h"
 
 #include <QIcon>
@@ -53,12 +54,8 @@ FrmSAV::FrmSAV(Session& session) : Form(session, QStringLiteral("frmSAV")) {
     txtSAV->setAccessibleName(QStringLiteral("Bezeichnung des Spiels"));
     lblSAV->setBuddy(txtSAV);
     txtSAV->installEventFilter(this);
-    lstSAV = new QListWidget(this);
-    lstSAV->setObjectName(QStringLiteral("lstSAV"));
-    lstSAV->setFont(UiFont());
-    lstSAV->setGeometry(TwRect(240, 1080, 6975, 2595));
-    lstSAV->setSelectionMode(QAbstractItemView::SingleSelection);
-    lstSAV->setAccessibleName(QStringLiteral("Gespeicherte Spiele"));
+    lstSAV = MakeListBox(this, QStringLiteral("lstSAV"), QRect(240, 1080, 6975, 2595),
+                         QStringLiteral("Gespeicherte Spiele"));
     cmdOK = MakeButton(this, QStringLiteral("cmdOK"), QStringLiteral("&OK"),
                        QRect(240, 3960, 1455, 375), bold);
     cmdLöschen = MakeButton(this, QStringLiteral("cmdLöschen"), QStringLiteral("&Eintrag löschen"),
@@ -155,6 +152,7 @@ void FrmSAV::cmdOK_Click() {
     if (TrimmedUtf8(txtSAV->text()).empty())
         return;
     GameState& state = session_.game.state;
+    bool loaded = false;
     if (SaveMode()) {
         std::vector<std::string> entries;
         entries.reserve(static_cast<std::size_t>(lstSAV->count()));
@@ -169,7 +167,6 @@ void FrmSAV::cmdOK_Click() {
         // The text box is only filled by selecting an entry, so one is selected here.
         if (row >= 0) {
             FrmMain& main = session_.frmMain.Load();
-            bool loaded = false;
             Attempt("Das Spiel konnte nicht geladen werden.",
                     [&] { loaded = LoadGame(state, row + 1, main); });
             if (loaded) {
@@ -179,6 +176,9 @@ void FrmSAV::cmdOK_Click() {
         }
     }
     RefreshList();
+    // After a load the next step is back to the game: Enter or Space on "Schliessen".
+    if (loaded)
+        cmdSchliessen->setFocus();
 }
 
 bool FrmSAV::txtSAV_KeyPress(int keyAscii) {

@@ -205,6 +205,7 @@ TEST_F(SaveWindowTest, StartUpLoadKeepsSchliessenDisabledUntilAGameIsLoaded) {
     ASSERT_EQ(txt->text(), QStringLiteral("Vom letzten Mal"));
     QTest::keyClick(ok, Qt::Key_Space);
     EXPECT_TRUE(schliessen->isEnabled());
+    EXPECT_EQ(sav->focusWidget(), schliessen); // the next step: back to the game
     ASSERT_TRUE(session->frmMain.IsLoaded());
     FrmMain* main = session->frmMain.get();
     EXPECT_FALSE(main->isVisible());
