@@ -19,8 +19,10 @@ FrmBewertung::FrmBewertung(Session& session) : Form(session, QStringLiteral("frm
     imgBild = MakeOwnSizeImage(this, QStringLiteral("imgBild"), QRect(240, 240, 2655, 2175),
                                QStringLiteral("Bild zur Bewertung"));
     Label = MakeRatingLabel(this, QRect(3120, 240, 2655, 1215));
+    // 1020 twips wide instead of 495, up to the OK button's left edge less a gap, so that its
+    // caption ("Command1", then IQ values up to "-32768") is not cut off in the desktop font.
     Command1 = MakeButton(this, QStringLiteral("Command1"), QStringLiteral("Command1"),
-                          QRect(3120, 1680, 495, 375), UiFont());
+                          QRect(3120, 1680, 1020, 375), UiFont());
     Command1->setAccessibleName(QStringLiteral("IQ um eins erhöhen"));
     cmdOK = MakeButton(this, QStringLiteral("cmdOK"), QStringLiteral("&OK"),
                        QRect(4200, 2040, 1575, 375), UiFont());
@@ -33,6 +35,8 @@ FrmBewertung::FrmBewertung(Session& session) : Form(session, QStringLiteral("frm
 
 void FrmBewertung::Form_Load() {
     CentreOnScreen();
+    // Enter closes the window rather than raising IQ by accident.
+    cmdOK->setFocus();
 }
 
 void FrmBewertung::Form_Activate() {
