@@ -15,6 +15,8 @@
 #include "ui/FrmHighScore.h"
 #include "ui/Session.h"
 
+#include "BenchSupport.h"
+
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -33,19 +35,6 @@ using namespace quib;
 namespace fs = std::filesystem;
 
 namespace {
-
-struct Folder {
-    fs::path path;
-    Folder() {
-        std::random_device rd;
-        path = fs::temp_directory_path() / ("quib-hswbench-" + std::to_string(rd()));
-        fs::create_directories(path);
-    }
-    ~Folder() {
-        std::error_code ec;
-        fs::remove_all(path, ec);
-    }
-};
 
 struct NoMessages : MessagePort {
     MsgResult Show(std::string_view, std::optional<std::string_view>, MsgIcon,
@@ -78,7 +67,7 @@ void WriteTable(const fs::path& file, std::int64_t n) {
 
 // One data folder per table size, and one session whose high-score window is shown.
 struct Setup {
-    Folder folder;
+    bench::TempFolder folder{"quib-hswbench-"};
     Game game;
     NoMessages messages;
     NoEnd end;
@@ -160,40 +149,6 @@ BENCHMARK(BareListWidgetFillMeasuring)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 
-// Keeps each run's time (the median with --benchmark_repetitions) to print the ratios.
-class RatioReporter : public benchmark::ConsoleReporter {
-  public:
-    std::map<std::string, double> times;
-    std::map<std::string, bool> median;
-
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& r : runs) {
-            const std::string name = r.run_name.str();
-            if (r.run_type == Run::RT_Iteration && !median[name])
-                times[name] = r.GetAdjustedRealTime();
-            if (r.run_type == Run::RT_Aggregate && r.aggregate_name == "median") {
-                times[name] = r.GetAdjustedRealTime();
-                median[name] = true;
-            }
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-    void PrintRatios() const {
-        std::printf("\n%-44s %10s %10s\n", "ratio to the floor", "1000", "100000");
-        std::printf("%-44s", "HighScoreWindowActivate / BareListWidgetFill");
-        for (const char* n : {"1000", "100000"}) {
-            auto op = times.find(std::string("HighScoreWindowActivate/") + n + "/real_time");
-            auto fl = times.find(std::string("BareListWidgetFill/") + n + "/real_time");
-            if (op != times.end() && fl != times.end() && fl->second > 0)
-                std::printf(" %10.2f", op->second / fl->second);
-            else
-                std::printf(" %10s", "-");
-        }
-        std::printf("\n");
-        std::fflush(stdout);
-    }
-};
-
 } // namespace
 
 int main(int argc, char** argv) {
@@ -204,7 +159,11 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
-    RatioReporter reporter;
+    bench::RatioReporter reporter({{"HighScoreWindowActivate / BareListWidgetFill",
+                                    "HighScoreWindowActivate", "BareListWidgetFill"},
+                                   {"BareListWidgetFillMeasuring / BareListWidgetFill",
+                                    "BareListWidgetFillMeasuring", "BareListWidgetFill"}},
+                                  {"1000", "100000"});
     benchmark::RunSpecifiedBenchmarks(&reporter);
     reporter.PrintRatios();
     setups.clear();

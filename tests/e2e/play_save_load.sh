@@ -113,44 +113,28 @@ answer_from_last 1
 answer_from_last 0
 shot 14-game-over
 
+# A secondary window: opened by the keys in $2, looked at (with the keys in $4 first), shot as
+# $3, closed with its OK button; then the keyboard goes back to the main window.
+look_at() {
+    local name=$1 open=$2 picture=$3 keys=${4:-}
+    for k in $open; do xdotool key "$k"; sleep 0.3; done
+    wait_for "$name"
+    sleep 1.2 # the statistics window's timer ticks once more
+    [ -z "$keys" ] || { xdotool key $keys; sleep 0.5; }
+    shot "$picture"
+    xdotool key alt+o; sleep 0.5
+    wait_gone "$name"
+    focus_window "DEMOVERSION"
+}
+
 # The high-score window: the first line is the header, the second the new entry.
-xdotool key alt+o; sleep 0.3
-xdotool key h
-wait_for "^HighScore$"
-sleep 0.5
-xdotool key Down Down; sleep 0.5
-shot 15-highscore
-xdotool key alt+o; sleep 0.5
-wait_gone "^HighScore$"
-focus_window "DEMOVERSION"
-
+look_at "^HighScore$" "alt+o h" 15-highscore "Down Down"
 # F9: the rating of the current IQ.
-xdotool key F9
-wait_for "Aktuelle Bewertung"
-sleep 0.5
-shot 16-rating
-xdotool key alt+o; sleep 0.5
-wait_gone "Aktuelle Bewertung"
-focus_window "DEMOVERSION"
-
+look_at "Aktuelle Bewertung" F9 16-rating
 # The statistics, counting on.
-xdotool key alt+o; sleep 0.3
-xdotool key s
-wait_for "Statistik zum coolsten"
-sleep 1.5
-shot 17-statistics
-xdotool key alt+o; sleep 0.5
-wait_gone "Statistik zum coolsten"
-focus_window "DEMOVERSION"
-
+look_at "Statistik zum coolsten" "alt+o s" 17-statistics
 # F1: the instructions.
-xdotool key F1
-wait_for "Spielanleitung"
-sleep 0.5
-shot 18-instructions
-xdotool key alt+o; sleep 0.5
-wait_gone "Spielanleitung"
-focus_window "DEMOVERSION"
+look_at "Spielanleitung" F1 18-instructions
 
 xdotool key alt+d; sleep 0.3
 xdotool key b; sleep 0.8

@@ -16,24 +16,21 @@ TEST_F(MenuItemsTest, EachItemOpensItsWindow) {
     StartGame();
     FrmMain* main = session->frmMain.get();
     struct Case {
-        QAction* item;
+        QAction* FrmMain::*item;
         FormSlot* slot;
     };
     const Case cases[] = {
-        {main->mnuDateiLaden, &session->frmSAV},
-        {main->mnuDateiSichern, &session->frmSAV},
-        {main->mnuOptionenHighscore, &session->frmHighScore},
-        {main->mnuBewertung, &session->frmBewertung},
-        {main->mnuOptStatistik, &session->frmStatistik},
-        {main->mnuHilfeSpielbeschreibung, &session->frmHelp},
-        {main->mnuHilfeInfo, &session->frmInfo},
+        {&FrmMain::mnuDateiLaden, &session->frmSAV},
+        {&FrmMain::mnuDateiSichern, &session->frmSAV},
+        {&FrmMain::mnuOptionenHighscore, &session->frmHighScore},
+        {&FrmMain::mnuBewertung, &session->frmBewertung},
+        {&FrmMain::mnuOptStatistik, &session->frmStatistik},
+        {&FrmMain::mnuHilfeSpielbeschreibung, &session->frmHelp},
+        {&FrmMain::mnuHilfeInfo, &session->frmInfo},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.item->objectName().toStdString());
-        QEvent activate(QEvent::WindowActivate);
-        QApplication::sendEvent(main, &activate);
-        ASSERT_FALSE(c.slot->get()->isVisible());
-        c.item->trigger();
+        SCOPED_TRACE((main->*c.item)->objectName().toStdString());
+        ChooseMenuItem(c.item);
         EXPECT_TRUE(c.slot->get()->isVisible());
     }
     EXPECT_TRUE(messages.shown.empty());

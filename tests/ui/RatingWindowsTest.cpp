@@ -49,11 +49,7 @@ class RatingWindowsTest : public UiTest {
     }
 
     FrmHighScore* OpenHighScore() {
-        if (!session->frmMain.IsLoaded())
-            StartGame();
-        QEvent activate(QEvent::WindowActivate);
-        QApplication::sendEvent(session->frmMain.get(), &activate);
-        session->frmMain.get()->mnuOptionenHighscore->trigger();
+        ChooseMenuItem(&FrmMain::mnuOptionenHighscore);
         FrmHighScore* hs = session->frmHighScore.get();
         lst = Find<QListWidget>(hs, "lstHighScore");
         label = Find<QLabel>(hs, "Label");
@@ -61,11 +57,7 @@ class RatingWindowsTest : public UiTest {
         return hs;
     }
     FrmBewertung* OpenRating() {
-        if (!session->frmMain.IsLoaded())
-            StartGame();
-        QEvent activate(QEvent::WindowActivate);
-        QApplication::sendEvent(session->frmMain.get(), &activate);
-        session->frmMain.get()->mnuBewertung->trigger();
+        ChooseMenuItem(&FrmMain::mnuBewertung);
         FrmBewertung* b = session->frmBewertung.get();
         label = Find<QLabel>(b, "Label");
         img = Find<QLabel>(b, "imgBild");

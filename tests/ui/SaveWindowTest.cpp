@@ -17,13 +17,7 @@ class SaveWindowTest : public UiTest {
   protected:
     // The main window, with the save window opened from its menu in the given mode.
     FrmSAV* Open(QAction* FrmMain::*item) {
-        if (!session->frmMain.IsLoaded())
-            StartGame();
-        FrmMain* main = session->frmMain.get();
-        // The player turns to the main window first, which hides the save window.
-        QEvent activate(QEvent::WindowActivate);
-        QApplication::sendEvent(main, &activate);
-        (main->*item)->trigger();
+        ChooseMenuItem(item);
         FrmSAV* sav = session->frmSAV.get();
         EXPECT_TRUE(sav->isVisible());
         txt = Find<QLineEdit>(sav, "txtSAV");

@@ -13,11 +13,7 @@ namespace {
 class StatistikTest : public UiTest {
   protected:
     FrmStatistik* Open() {
-        if (!session->frmMain.IsLoaded())
-            StartGame();
-        QEvent activate(QEvent::WindowActivate);
-        QApplication::sendEvent(session->frmMain.get(), &activate);
-        session->frmMain.get()->mnuOptStatistik->trigger();
+        ChooseMenuItem(&FrmMain::mnuOptStatistik);
         return session->frmStatistik.get();
     }
     QStringList Figures(FrmStatistik* w) {
