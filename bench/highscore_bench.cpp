@@ -13,6 +13,8 @@
 #include "engine/Records.h"
 #include "platform/Files.h"
 
+#include "BenchSupport.h"
+
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -33,18 +35,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-struct Folder {
-    fs::path path;
-    Folder() {
-        std::random_device rd;
-        path = fs::temp_directory_path() / ("quib-hsbench-" + std::to_string(rd()));
-        fs::create_directories(path);
-    }
-    ~Folder() {
-        std::error_code ec;
-        fs::remove_all(path, ec);
-    }
-};
 
 long MinorFaults() {
     rusage usage{};
@@ -61,8 +51,8 @@ template <typename Body> void CountFaults(benchmark::State& bs, Body body) {
                                                benchmark::Counter::kAvgIterations);
 }
 
-Folder& BenchFolder() {
-    static Folder folder;
+bench::TempFolder& BenchFolder() {
+    static bench::TempFolder folder("quib-hsbench-");
     return folder;
 }
 
@@ -252,59 +242,6 @@ BENCHMARK(BM_FloorReadDurableWrite)->SIZES;
 BENCHMARK(BM_FloorReadReplaceNoSync)->SIZES;
 BENCHMARK(BM_InsertRecordByRecord)->SIZES;
 
-// Keeps each run's time so that the ratios can be printed at the end.
-class RatioReporter : public benchmark::ConsoleReporter {
-  public:
-    std::map<std::string, double> times; // "BM_X/1000/real_time" -> ms
-    std::set<std::string> medians;
-
-    // With --benchmark_repetitions the median stands for the benchmark: the machine's disk
-    // flushes vary from run to run.
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& r : runs) {
-            const std::string name = r.run_name.str();
-            if (r.run_type == Run::RT_Iteration && !medians.count(name))
-                times[name] = r.GetAdjustedRealTime();
-            if (r.run_type == Run::RT_Aggregate && r.aggregate_name == "median") {
-                times[name] = r.GetAdjustedRealTime();
-                medians.insert(name);
-            }
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-    void PrintRatios() const {
-        struct Pair {
-            const char* what;
-            const char* op;
-            const char* floor;
-        } pairs[] = {
-            {"InsertHighScore / read+write", "BM_InsertHighScore", "BM_FloorReadWrite"},
-            {"InsertHighScore / read+durable write", "BM_InsertHighScore",
-             "BM_FloorReadDurableWrite"},
-            {"replace without fsync / read+write", "BM_FloorReadReplaceNoSync",
-             "BM_FloorReadWrite"},
-            {"record-by-record insert / read+write", "BM_InsertRecordByRecord",
-             "BM_FloorReadWrite"},
-            {"HighScoreLines / read", "BM_HighScoreLines", "BM_FloorRead"},
-            {"HighScoreLines / read+same strings", "BM_HighScoreLines", "BM_FloorReadAndStrings"},
-        };
-        std::printf("\n%-40s %12s %12s\n", "ratio to the floor", "1000", "100000");
-        for (const Pair& p : pairs) {
-            std::printf("%-40s", p.what);
-            for (const char* n : {"1000", "100000"}) {
-                auto key = [&](const char* b) { return std::string(b) + "/" + n + "/real_time"; };
-                auto op = times.find(key(p.op));
-                auto fl = times.find(key(p.floor));
-                if (op != times.end() && fl != times.end() && fl->second > 0)
-                    std::printf(" %12.2f", op->second / fl->second);
-                else
-                    std::printf(" %12s", "-");
-            }
-            std::printf("\n");
-        }
-    }
-};
-
 } // namespace
 
 int main(int argc, char** argv) {
@@ -321,7 +258,21 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
-    RatioReporter reporter;
+    // With --benchmark_repetitions the median stands for the benchmark: the machine's disk
+    // flushes vary from run to run.
+    bench::RatioReporter reporter(
+        {
+            {"InsertHighScore / read+write", "BM_InsertHighScore", "BM_FloorReadWrite"},
+            {"InsertHighScore / read+durable write", "BM_InsertHighScore",
+             "BM_FloorReadDurableWrite"},
+            {"replace without fsync / read+write", "BM_FloorReadReplaceNoSync",
+             "BM_FloorReadWrite"},
+            {"record-by-record insert / read+write", "BM_InsertRecordByRecord",
+             "BM_FloorReadWrite"},
+            {"HighScoreLines / read", "BM_HighScoreLines", "BM_FloorRead"},
+            {"HighScoreLines / read+same strings", "BM_HighScoreLines", "BM_FloorReadAndStrings"},
+        },
+        {"1000", "100000"});
     benchmark::RunSpecifiedBenchmarks(&reporter);
     reporter.PrintRatios();
     benchmark::Shutdown();

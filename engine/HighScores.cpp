@@ -34,32 +34,51 @@ std::int16_t ScoreAt(const std::vector<std::uint8_t>& table, std::size_t record)
     return GetI16(table.data() + record * kRec + kScoreOffset);
 }
 
-// "MIT GENAU" + StrNumber(score) + " PUNKTE(N):     ", in one allocation.
-std::string HeaderLine(std::int16_t score) {
+// "MIT GENAU" + StrNumber(score) + " PUNKTE(N):     ", written into `line` (whose capacity is
+// reused from line to line).
+void HeaderLine(std::int16_t score, std::string& line) {
     static constexpr std::string_view kHead = "MIT GENAU";
     static constexpr std::string_view kTail = " PUNKTE(N):     ";
     char digits[8];
     auto res = std::to_chars(digits, digits + sizeof digits, score);
     const auto len = static_cast<std::size_t>(res.ptr - digits);
     const std::size_t sign = score < 0 ? 0 : 1; // StrNumber's blank in the sign column
-    std::string line(kHead.size() + sign + len + kTail.size(), ' ');
+    line.assign(kHead.size() + sign + len + kTail.size(), ' ');
     std::memcpy(line.data(), kHead.data(), kHead.size());
     std::memcpy(line.data() + kHead.size() + sign, digits, len);
     std::memcpy(line.data() + kHead.size() + sign + len, kTail.data(), kTail.size());
-    return line;
 }
 
-// "-> " + all 60 characters of the name + four blanks + the plain score, built in one
-// allocation: a table of many thousand entries is listed at once.
-std::string EntryLine(const std::uint8_t* record) {
+// "-> " + all 60 characters of the name + four blanks + the plain score, written into `line`:
+// a table of many thousand entries is listed at once.
+void EntryLine(const std::uint8_t* record, std::string& line) {
     char digits[8];
     auto res = std::to_chars(digits, digits + sizeof digits, GetI16(record + kScoreOffset));
     const auto len = static_cast<std::size_t>(res.ptr - digits);
-    std::string line(3 + 60 + 4 + len, ' ');
+    line.assign(3 + 60 + 4 + len, ' ');
     std::memcpy(line.data(), "-> ", 3);
     std::memcpy(line.data() + 3, record, 60);
     std::memcpy(line.data() + 67, digits, len);
-    return line;
+}
+
+// A first run of -100 gets no header line: the score equals the starting value.
+constexpr std::int32_t kNoScoreYet = -100;
+
+// Hands every line of the table, in display order, to emit(std::string_view).
+template <typename Emit> void EmitLines(const std::vector<std::uint8_t>& table, Emit emit) {
+    const std::size_t n = table.size() / kRec;
+    std::string line;
+    std::int32_t previous = kNoScoreYet;
+    for (std::size_t i = 0; i < n; ++i) {
+        const std::int16_t score = ScoreAt(table, i);
+        if (score != previous) {
+            previous = score;
+            HeaderLine(score, line);
+            emit(std::string_view(line));
+        }
+        EntryLine(table.data() + i * kRec, line);
+        emit(std::string_view(line));
+    }
 }
 
 } // namespace
@@ -95,23 +114,18 @@ void InsertHighScore(const GameState& state, const FixedText<60>& playerName, st
 std::vector<std::string> HighScoreLines(const GameState& state) {
     const std::vector<std::uint8_t> table = ReadTable(DataFile(state, kTableName), 0);
     const std::size_t n = table.size() / kRec;
-    // A first run of -100 gets no header line: the score equals the starting value.
-    constexpr std::int32_t kNoScoreYet = -100;
     std::size_t headers = 0; // counted first, so the list is allocated once
     for (std::size_t i = 0; i < n; ++i)
         headers += ScoreAt(table, i) != (i == 0 ? kNoScoreYet : ScoreAt(table, i - 1));
     std::vector<std::string> lines;
     lines.reserve(n + headers);
-    std::int32_t previous = kNoScoreYet;
-    for (std::size_t i = 0; i < n; ++i) {
-        const std::int16_t score = ScoreAt(table, i);
-        if (score != previous) {
-            previous = score;
-            lines.push_back(HeaderLine(score));
-        }
-        lines.push_back(EntryLine(table.data() + i * kRec));
-    }
+    EmitLines(table, [&lines](std::string_view line) { lines.emplace_back(line); });
     return lines;
+}
+
+void ForEachHighScoreLine(const GameState& state,
+                          const std::function<void(std::string_view)>& line) {
+    EmitLines(ReadTable(DataFile(state, kTableName), 0), line);
 }
 
 void ClearHighScores(const GameState& state) {

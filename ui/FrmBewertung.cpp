@@ -1,5 +1,8 @@
 #include "ui/FrmBewertung.h"
 
+#include "data/Ratings.h"
+#include "engine/Text.h"
+#include "ui/RatingDisplay.h"
 #include "ui/Session.h"
 
 #include <QIcon>
@@ -12,10 +15,46 @@ FrmBewertung::FrmBewertung(Session& session) : Form(session, QStringLiteral("frm
     setWindowTitle(QStringLiteral("Aktuelle Bewertung"));
     setWindowIcon(QIcon(QStringLiteral(":/assets/quibgame-tilted-32.png")));
     SetClientSizeTw(6015, 2670);
+
+    imgBild = MakeOwnSizeImage(this, QStringLiteral("imgBild"), QRect(240, 240, 2655, 2175),
+                               QStringLiteral("Bild zur Bewertung"));
+    Label = MakeRatingLabel(this, QRect(3120, 240, 2655, 1215));
+    // 1020 twips wide instead of 495, up to the OK button's left edge less a gap, so that its
+    // caption ("Command1", then IQ values up to "-32768") is not cut off in the desktop font.
+    Command1 = MakeButton(this, QStringLiteral("Command1"), QStringLiteral("Command1"),
+                          QRect(3120, 1680, 1020, 375), UiFont());
+    Command1->setAccessibleName(QStringLiteral("IQ um eins erhöhen"));
+    cmdOK = MakeButton(this, QStringLiteral("cmdOK"), QStringLiteral("&OK"),
+                       QRect(4200, 2040, 1575, 375), UiFont());
+
+    connect(Command1, &QPushButton::clicked, this,
+            [this] { Guard([this] { Command1_Click(); }); });
+    connect(cmdOK, &QPushButton::clicked, this, [this] { Guard([this] { cmdOK_Click(); }); });
+    setTabOrder(Command1, cmdOK);
 }
 
 void FrmBewertung::Form_Load() {
     CentreOnScreen();
+    // Enter closes the window rather than raising IQ by accident.
+    cmdOK->setFocus();
+}
+
+void FrmBewertung::Form_Activate() {
+    GameState& state = session_.game.state;
+    if (auto rating = FindRating(state, IntText(state.IQ), RatingMatch::First))
+        ShowRating(Label, imgBild, *rating);
+}
+
+void FrmBewertung::Command1_Click() {
+    GameState& state = session_.game.state;
+    // IQ is a signed 16-bit value: at 32767 it stays there.
+    state.IQ = SaturatingAdd16(state.IQ, 1);
+    Command1->setText(QString::fromStdString(IntText(state.IQ)));
+    Form_Activate();
+}
+
+void FrmBewertung::cmdOK_Click() {
+    session_.frmBewertung.Hide();
 }
 
 } // namespace quib

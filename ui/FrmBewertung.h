@@ -1,6 +1,6 @@
 #pragma once
-// The rating window. Until its controls are built it is an empty window with its caption, size,
-// icon and centring.
+// The rating window: the rating of the player's current IQ. Its small button raises IQ by one
+// and shows the new value as its caption.
 #include "ui/Controls.h"
 
 namespace quib {
@@ -10,6 +10,14 @@ class FrmBewertung : public Form {
     explicit FrmBewertung(Session& session);
 
     void Form_Load() override;
+    void Form_Activate() override;
+    void Command1_Click();
+    void cmdOK_Click();
+
+    QLabel* imgBild = nullptr;
+    QLabel* Label = nullptr;
+    QPushButton* Command1 = nullptr;
+    QPushButton* cmdOK = nullptr;
 };
 
 } // namespace quib

@@ -1,10 +1,51 @@
 #include "ui/FrmHighScore.h"
 
+#include "data/Ratings.h"
+#include "engine/HighScores.h"
+#include "engine/Level.h"
+#include "engine/Text.h"
+#include "ui/ListBox.h"
+#include "ui/RatingDisplay.h"
 #include "ui/Session.h"
 
 #include <QIcon>
 
+#include <algorithm>
+
 namespace quib {
+
+namespace {
+
+// The numeric value of a score text: an optional minus sign and the digits that follow it;
+// anything else ends the number.
+int ScoreValue(std::string_view s) {
+    std::size_t i = 0;
+    const bool negative = i < s.size() && s[i] == '-';
+    if (negative)
+        ++i;
+    int value = 0;
+    for (; i < s.size() && s[i] >= '0' && s[i] <= '9' && value < 100000; ++i)
+        value = value * 10 + (s[i] - '0');
+    return negative ? -value : value;
+}
+
+// The lines of the table as list entries, each converted as it is built: a table of many
+// thousand lines is listed at once. Windows-1252 is Latin-1 but for the bytes 0x80 to 0x9F, so a
+// line without those goes straight through QString's Latin-1 conversion.
+QStringList ListEntries(const GameState& state) {
+    QStringList entries;
+    ForEachHighScoreLine(state, [&entries](std::string_view line) {
+        const bool latin1 = std::none_of(line.begin(), line.end(), [](char c) {
+            return static_cast<unsigned char>(c) >= 0x80 && static_cast<unsigned char>(c) < 0xA0;
+        });
+        entries.append(latin1
+                           ? QString::fromLatin1(line.data(), static_cast<qsizetype>(line.size()))
+                           : FromUtf8(Cp1252ToUtf8(line)));
+    });
+    return entries;
+}
+
+} // namespace
 
 FrmHighScore::FrmHighScore(Session& session) : Form(session, QStringLiteral("frmHighScore")) {
     SetFrameStyle(
@@ -12,10 +53,86 @@ FrmHighScore::FrmHighScore(Session& session) : Form(session, QStringLiteral("frm
     setWindowTitle(QStringLiteral("HighScore"));
     setWindowIcon(QIcon(QStringLiteral(":/assets/quibgame-tilted-32.png")));
     SetClientSizeTw(6270, 4695);
+
+    lstHighScore = MakeListBox(this, QStringLiteral("lstHighScore"), QRect(240, 240, 2895, 4155),
+                               QStringLiteral("Bestenliste"));
+    // Every line is one line of text in one font: the list need not measure each of them,
+    // which matters for a table of many thousand entries.
+    lstHighScore->setUniformItemSizes(true);
+    imgBild = MakeOwnSizeImage(this, QStringLiteral("imgBild"), QRect(3360, 240, 2655, 2175),
+                               QStringLiteral("Bild zur Bewertung"));
+    Label = MakeRatingLabel(this, QRect(3360, 2640, 2655, 1215));
+    cmdLöschen = MakeButton(this, QStringLiteral("cmdLöschen"), QStringLiteral("&Löschen"),
+                            QRect(3360, 4080, 1215, 375), UiFont());
+    cmdOK = MakeButton(this, QStringLiteral("cmdOK"), QStringLiteral("&OK"),
+                       QRect(4800, 4080, 1215, 375), UiFont(8.25, true));
+
+    auto selected = [this] {
+        if (!refilling_)
+            Guard([this] { lstHighScore_Click(); });
+    };
+    connect(lstHighScore, &QListWidget::itemSelectionChanged, this, selected);
+    connect(lstHighScore, &QListWidget::itemClicked, this, selected);
+    connect(cmdLöschen, &QPushButton::clicked, this,
+            [this] { Guard([this] { cmdLöschen_Click(); }); });
+    connect(cmdOK, &QPushButton::clicked, this, [this] { Guard([this] { cmdOK_Click(); }); });
+
+    setTabOrder(lstHighScore, cmdLöschen);
+    setTabOrder(cmdLöschen, cmdOK);
 }
 
 void FrmHighScore::Form_Load() {
     CentreOnScreen();
+}
+
+void FrmHighScore::Form_Activate() {
+    refilling_ = true;
+    lstHighScore->clear();
+    refilling_ = false;
+    QStringList entries = ListEntries(session_.game.state);
+    refilling_ = true;
+    lstHighScore->addItems(entries);
+    refilling_ = false;
+}
+
+void FrmHighScore::lstHighScore_Click() {
+    QListWidgetItem* item = lstHighScore->currentItem();
+    if (!item || !item->isSelected())
+        return;
+    // The score stands in the last four characters of an entry line; a header line ends in
+    // blanks.
+    const std::string s = Trim(item->text().right(4).toStdString());
+    GameState& state = session_.game.state;
+    if (s.empty()) {
+        imgBild->hide();
+        SetCaption(Label, QString());
+    } else if (ScoreValue(s) < 0) {
+        SetCaption(Label, QStringLiteral("Mit diesem IQ bist Du weniger als lebensfähig."));
+        imgBild->show();
+        LoadOwnSizePicture(imgBild,
+                           PictureFile(state, "IQPic_00.gif").value_or(std::filesystem::path()));
+    } else if (auto rating = FindRating(state, s, RatingMatch::Last)) {
+        ShowRating(Label, imgBild, *rating);
+    }
+}
+
+void FrmHighScore::cmdLöschen_Click() {
+    if (session_.Message("HighScore kaltblütig killen?", std::nullopt, MsgIcon::Question,
+                         MsgButtons::YesNo) != MsgResult::Yes)
+        return;
+    try {
+        ClearHighScores(session_.game.state);
+    } catch (const FileError& e) {
+        session_.ReportFileError(e, "Die HighScore-Liste konnte nicht gelöscht werden.");
+        return;
+    }
+    SetCaption(Label, QStringLiteral("alles futsch!"));
+    imgBild->hide();
+    Form_Activate();
+}
+
+void FrmHighScore::cmdOK_Click() {
+    session_.frmHighScore.Hide();
 }
 
 } // namespace quib

@@ -1,6 +1,6 @@
 #pragma once
-// The high-score window. Until its controls are built it is an empty window with its caption, size,
-// icon and centring.
+// The high-score window: the table grouped by score, rebuilt on every activation; a click on a
+// line shows the rating of its score; the table can be cleared.
 #include "ui/Controls.h"
 
 namespace quib {
@@ -10,6 +10,20 @@ class FrmHighScore : public Form {
     explicit FrmHighScore(Session& session);
 
     void Form_Load() override;
+    void Form_Activate() override;
+    void lstHighScore_Click();
+    void cmdLöschen_Click();
+    void cmdOK_Click();
+
+    QListWidget* lstHighScore = nullptr;
+    QLabel* imgBild = nullptr;
+    QLabel* Label = nullptr;
+    QPushButton* cmdLöschen = nullptr;
+    QPushButton* cmdOK = nullptr;
+
+  private:
+    // Set while the list is refilled, so that only the player's selection counts as a click.
+    bool refilling_ = false;
 };
 
 } // namespace quib

@@ -140,7 +140,7 @@ void FrmMain::CreateMenus() {
 
     mnuHilfe = menuBar->addMenu(QStringLiteral("&Hilfe"));
     mnuHilfe->setObjectName(QStringLiteral("mnuHilfe"));
-    // F1 belongs to this item, which has no action of its own.
+    // F1 shows the instructions window, as the start window's third choice does.
     mnuHilfeSpielbeschreibung = item(mnuHilfe, "mnuHilfeSpielbeschreibung",
                                      QStringLiteral("&Spielbeschreibung"), Qt::Key_F1);
     mnuHilfeTrennlinie = separator(mnuHilfe, "mnuHilfeTrennlinie");
@@ -169,6 +169,7 @@ void FrmMain::WireEvents() {
     on(mnuOptionenHighscore, &QAction::triggered, &FrmMain::mnuOptionenHighscore_Click);
     on(mnuBewertung, &QAction::triggered, &FrmMain::mnuBewertung_Click);
     on(mnuOptStatistik, &QAction::triggered, &FrmMain::mnuOptStatistik_Click);
+    on(mnuHilfeSpielbeschreibung, &QAction::triggered, &FrmMain::mnuHilfeSpielbeschreibung_Click);
     on(mnuHilfeInfo, &QAction::triggered, &FrmMain::mnuHilfeInfo_Click);
 }
 
@@ -281,6 +282,9 @@ void FrmMain::mnuBewertung_Click() {
 }
 void FrmMain::mnuOptStatistik_Click() {
     session_.frmStatistik.Show();
+}
+void FrmMain::mnuHilfeSpielbeschreibung_Click() {
+    session_.frmHelp.Show();
 }
 void FrmMain::mnuHilfeInfo_Click() {
     session_.frmInfo.Show();

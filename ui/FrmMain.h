@@ -37,6 +37,7 @@ class FrmMain : public Form, public MainView {
     void mnuOptionenHighscore_Click();
     void mnuBewertung_Click();
     void mnuOptStatistik_Click();
+    void mnuHilfeSpielbeschreibung_Click();
     void mnuHilfeInfo_Click();
 
     // MainView

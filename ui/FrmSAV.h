@@ -1,6 +1,8 @@
 #pragma once
-// The save and load window. Until its controls are built it is an empty window with its caption,
-// size, icon and centring; its close box ends the run.
+// The save and load window, in three modes that its opener sets in SaveDialogMode: "SAVE"
+// stores the current game, "LOAD" loads a saved game during play, "1LAD" loads one at start-up,
+// before the main window has been shown. Each activation adapts captions, prompt and text box
+// to the mode and reads the list of saved games afresh. The file work is the save store's.
 #include "ui/Controls.h"
 
 namespace quib {
@@ -10,10 +12,45 @@ class FrmSAV : public Form {
     explicit FrmSAV(Session& session);
 
     void Form_Load() override;
+    void Form_Activate() override;
     // The close box, in every mode: the settings are written through the start window and the
     // process ends, without a question.
     void Form_Unload() override;
     void CloseBoxPressed() override;
+
+    // The OK flow: save under the typed name, or load the selected game.
+    void cmdOK_Click();
+    // A character typed into the text box; Enter (13) runs the OK flow. Returns whether the key
+    // was consumed.
+    bool txtSAV_KeyPress(int keyAscii);
+    void lstSAV_Click();
+    void cmdLöschen_Click();
+    void cmdAllesLöschen_Click();
+    void cmdSchliessen_Click();
+
+    QLabel* lblSAV = nullptr;
+    QLineEdit* txtSAV = nullptr;
+    QListWidget* lstSAV = nullptr;
+    QPushButton* cmdOK = nullptr;
+    QPushButton* cmdLöschen = nullptr;
+    QPushButton* cmdAllesLöschen = nullptr;
+    QPushButton* cmdSchliessen = nullptr;
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* e) override;
+
+  private:
+    bool SaveMode() const;
+    bool LoadMode() const;
+    // ListeAktualisieren into lstSAV. A failure is reported; the list then stays empty.
+    void RefreshList();
+    // Runs a step of the save store; a failed file operation is reported with what was meant.
+    bool Attempt(const char* what, const std::function<void()>& step);
+
+    // Set while the list is refilled, so that only the player's selection fills the text box.
+    bool refilling_ = false;
+    // A game was loaded in this run: "Schliessen" stays enabled from then on.
+    bool gameLoaded_ = false;
 };
 
 } // namespace quib

@@ -85,6 +85,7 @@ TEST_F(Screenshots, EveryWindow) {
     Shoot(session->frmInfo.get(), "frmInfo");
     session->frmHelp.Show();
     Shoot(session->frmHelp.get(), "frmHelp");
+    game.state.SaveDialogMode = "SAVE";
     session->frmSAV.Show();
     Shoot(session->frmSAV.get(), "frmSAV");
     session->frmHighScore.Show();

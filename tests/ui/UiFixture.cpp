@@ -121,4 +121,13 @@ void UiTest::StartGame(const std::string& name) {
     ASSERT_NE(session->frmMain.get(), nullptr);
 }
 
+void UiTest::ChooseMenuItem(QAction* FrmMain::*item) {
+    if (!session->frmMain.IsLoaded())
+        StartGame();
+    FrmMain* main = session->frmMain.get();
+    QEvent activate(QEvent::WindowActivate);
+    QApplication::sendEvent(main, &activate);
+    (main->*item)->trigger();
+}
+
 } // namespace quib::test

@@ -14,6 +14,12 @@
 #include <memory>
 #include <vector>
 
+class QAction;
+
+namespace quib {
+class FrmMain;
+}
+
 namespace quib::test {
 
 struct ScriptedRandom : RandomPort {
@@ -62,6 +68,9 @@ class UiTest : public ::testing::Test {
     void Choose(int i);
     // From the start to the main window through choice 1 and a name.
     void StartGame(const std::string& name = "Anna");
+    // Chooses a menu item of the main window as a player does: turning to the main window
+    // first, which hides the secondary windows. Starts a game when there is no main window.
+    void ChooseMenuItem(QAction* FrmMain::*item);
 
     template <class T = QWidget> T* Find(QWidget* form, const char* name) {
         T* w = form->findChild<T*>(QString::fromUtf8(name));

@@ -1,0 +1,46 @@
+#include "ui/RatingDisplay.h"
+
+#include "engine/Text.h"
+#include "ui/QtPorts.h"
+
+namespace quib {
+
+QLabel* MakeOwnSizeImage(QWidget* parent, const QString& name, QRect twips,
+                         const QString& accessibleName) {
+    QLabel* image = MakeImage(parent, name, twips, true);
+    image->setScaledContents(false);
+    image->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    image->setAccessibleName(accessibleName);
+    return image;
+}
+
+void LoadOwnSizePicture(QLabel* image, const std::filesystem::path& file) {
+    QPixmap picture;
+    if (file.empty() || LoadPictureFile(file, picture) != PictureLoadResult::Loaded) {
+        image->clear();
+        return;
+    }
+    image->setPixmap(picture);
+    const int border = image->frameWidth();
+    image->resize(picture.deviceIndependentSize().toSize().grownBy(
+        QMargins(border, border, border, border)));
+}
+
+QLabel* MakeRatingLabel(QWidget* parent, QRect twips) {
+    QLabel* label = MakeLabel(parent, QStringLiteral("Label"), QString(), twips, UiFont(), false);
+    label->setFrameShape(QFrame::Box);
+    label->setFrameShadow(QFrame::Plain);
+    label->setLineWidth(1);
+    label->setWordWrap(true);
+    label->setAccessibleName(QStringLiteral("Bewertung"));
+    FitCaptionToSize(label);
+    return label;
+}
+
+void ShowRating(QLabel* label, QLabel* image, const Rating& rating) {
+    SetCaption(label, FromUtf8(Cp1252ToUtf8(rating.text)));
+    image->show();
+    LoadOwnSizePicture(image, rating.picture);
+}
+
+} // namespace quib
