@@ -25,6 +25,39 @@ Control* Placed(Control* control, const QString& name, QRect twips, const QFont&
 
 } // namespace
 
+namespace {
+
+// In an exclusive group Tab enters at the selected option, and at every option while none is
+// selected (as before the first selection).
+void SetGroupTabStops(QWidget* group) {
+    if (!group)
+        return;
+    QList<QAbstractButton*> buttons;
+    bool anyChecked = false;
+    for (QAbstractButton* b : group->findChildren<QAbstractButton*>(Qt::FindDirectChildrenOnly)) {
+        if (b->autoExclusive() && b->isCheckable()) {
+            buttons.append(b);
+            anyChecked = anyChecked || b->isChecked();
+        }
+    }
+    for (QAbstractButton* b : buttons) {
+        const bool stop = !anyChecked || b->isChecked();
+        b->setFocusPolicy(static_cast<Qt::FocusPolicy>(stop ? (b->focusPolicy() | Qt::TabFocus)
+                                                            : (b->focusPolicy() & ~Qt::TabFocus)));
+    }
+}
+
+} // namespace
+
+OptionButton::OptionButton(const QString& text, QWidget* parent) : QRadioButton(text, parent) {
+    // Qt moves the Tab stop only when an option gets the focus; a selection made by the game
+    // (the picture view after an answer) would leave it on the option that had it.
+    connect(this, &QAbstractButton::toggled, this, [this](bool on) {
+        if (on)
+            SetGroupTabStops(parentWidget());
+    });
+}
+
 void OptionButton::paintEvent(QPaintEvent*) {
     QStylePainter p(this);
     QStyleOptionButton opt;
@@ -164,13 +197,8 @@ void Deselect(QAbstractButton* button) {
     // Qt takes the Tab stop from every button of an exclusive group but the checked one. With
     // none checked now, every button takes it again, as before the first selection; otherwise
     // the group could only be reached by Tab through the button that was checked, hidden or not.
-    if (exclusive && button->parentWidget()) {
-        for (QAbstractButton* b :
-             button->parentWidget()->findChildren<QAbstractButton*>(Qt::FindDirectChildrenOnly)) {
-            if (b->autoExclusive() && b->isCheckable())
-                b->setFocusPolicy(static_cast<Qt::FocusPolicy>(b->focusPolicy() | Qt::TabFocus));
-        }
-    }
+    if (exclusive)
+        SetGroupTabStops(button->parentWidget());
 }
 
 } // namespace quib

@@ -18,7 +18,7 @@ namespace quib {
 // a smaller font when it would not fit otherwise. The whole button area reacts to the mouse.
 class OptionButton : public QRadioButton {
   public:
-    OptionButton(const QString& text, QWidget* parent) : QRadioButton(text, parent) {}
+    OptionButton(const QString& text, QWidget* parent);
 
   protected:
     void paintEvent(QPaintEvent* e) override;

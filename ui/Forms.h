@@ -84,13 +84,15 @@ class Form : public QWidget {
     Session& session() { return session_; }
 
     // The window's frame: title bar or none, close box, minimise and maximise buttons, and
-    // whether the player can resize it. A window without title bar still has a border.
+    // whether the player can resize it. A window without title bar still has a border. A window
+    // without a window icon shows the window manager's own in the task bar.
     struct FrameStyle {
         bool titleBar = true;
         bool closeBox = true;
         bool minMax = false;
         bool sizable = true;
         bool inTaskBar = true;
+        bool windowIcon = true;
     };
     void SetFrameStyle(FrameStyle style);
 
@@ -100,12 +102,14 @@ class Form : public QWidget {
 
   protected:
     bool event(QEvent* e) override;
+    void changeEvent(QEvent* e) override;
     void closeEvent(QCloseEvent* e) override;
     void moveEvent(QMoveEvent* e) override;
     void resizeEvent(QResizeEvent* e) override;
     void showEvent(QShowEvent* e) override;
 
     Session& session_;
+    FrameStyle frameStyle_;
     bool hasTitleBar_ = true;
     bool sizable_ = true;
 
@@ -117,6 +121,9 @@ class Form : public QWidget {
 
   private:
     void LearnFrame();
+    // What Qt's window flags cannot say to an X11 window manager: a border without a title bar,
+    // and no window icon. Set on the native window just before it is mapped.
+    void ApplyX11Frame();
 };
 
 // One window's place in the program: the window exists only while it is loaded.
@@ -142,6 +149,8 @@ class FormSlot {
     void Discard();
 
   private:
+    void GiveKeyboardBack(const Form& leaving);
+
     Session& session_;
     Factory factory_;
     Form* form_ = nullptr;

@@ -177,7 +177,7 @@ void FrmMain::Form_Load() {
     // client area does not shrink below its designed size.
     layout()->activate();
     QSize outer = TwSize(9105, 7140);
-    resize(outer.shrunkBy(session_.KnownFrame(true)).expandedTo(minimumSize()));
+    resize(outer.shrunkBy(session_.KnownFrame(true, true)).expandedTo(minimumSize()));
     CentreOnScreen();
     FillInForm(session_.game.state, *this);
     FillInList(session_.game.state, *this);
