@@ -220,9 +220,21 @@ void Form::LearnFrame() {
     if (centreWhenFramed_) {
         centreWhenFramed_ = false;
         QScreen* screen = this->screen();
-        if (frame != estimatedFrame_ && screen)
-            move(CentredPosition(screen->geometry(), outer.size()));
+        if (frame != estimatedFrame_ && screen) {
+            QSize outerSize = outer.size();
+            if (outerWish_.isValid()) {
+                // The outer size was set with a guessed frame: now it is set with the real one.
+                resize(outerWish_.shrunkBy(frame).expandedTo(minimumSize()));
+                outerSize = size().grownBy(frame);
+            }
+            move(CentredPosition(screen->geometry(), outerSize));
+        }
     }
+}
+
+void Form::SetOuterSize(QSize outer) {
+    outerWish_ = outer;
+    resize(outer.shrunkBy(session_.KnownFrame(hasTitleBar_, sizable_)).expandedTo(minimumSize()));
 }
 
 FormSlot::FormSlot(Session& session, Factory factory)

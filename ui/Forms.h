@@ -75,6 +75,10 @@ class Form : public QWidget {
     virtual QWidget* Client() { return this; }
     // Client area in twips (a window's designed size is the size of its client area).
     void SetClientSizeTw(int width, int height);
+    // Sets the outer size (border, title bar and menu bar included), as far as the client area
+    // does not shrink below its minimum; set again once the window manager's real frame is
+    // known, if it was guessed before.
+    void SetOuterSize(QSize outer);
     // Outer size: border and title bar included. Before the window manager has framed the
     // window once, the frame is estimated from other windows of ours.
     QSize OuterSize() const;
@@ -118,6 +122,7 @@ class Form : public QWidget {
     // again, once, as soon as the real frame is known.
     bool centreWhenFramed_ = false;
     QMargins estimatedFrame_;
+    QSize outerWish_;
 
   private:
     void LearnFrame();

@@ -176,8 +176,7 @@ void FrmMain::Form_Load() {
     // The outer size includes the frame, as far as the window manager's frame is known; the
     // client area does not shrink below its designed size.
     layout()->activate();
-    QSize outer = TwSize(9105, 7140);
-    resize(outer.shrunkBy(session_.KnownFrame(true, true)).expandedTo(minimumSize()));
+    SetOuterSize(TwSize(9105, 7140));
     CentreOnScreen();
     FillInForm(session_.game.state, *this);
     FillInList(session_.game.state, *this);
