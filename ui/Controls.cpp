@@ -187,6 +187,75 @@ QLabel* MakeImage(QWidget* parent, const QString& name, QRect twips, bool border
     return image;
 }
 
+namespace {
+
+// Controls without a caption of their own, by window and control name.
+struct AccessibleName {
+    const char* window;
+    const char* control;
+    const char* name;
+};
+constexpr AccessibleName kAccessibleNames[] = {
+    {"frmMain", "imgBild", "Bild zur Frage"},
+    {"frmMain", "lstGegenstände", "Gegenstände"},
+    {"frmMain", "Frame2", "Frage"},
+    {"frmMain", "Frame3", "Ansicht"},
+    {"frmIntro", "imgIntro", "Titelbild"},
+    {"frmInfo", "Image1", "Programmsymbol"},
+    {"frmSAV", "txtSAV", "Name des Spielstands"},
+    {"frmSAV", "lstSAV", "Gespeicherte Spiele"},
+    {"frmHighScore", "lstHighScore", "Bestenliste"},
+    {"frmHighScore", "imgBild", "Bild zur Bewertung"},
+    {"frmBewertung", "imgBild", "Bild zur Bewertung"},
+};
+
+bool HasOwnCaption(const QWidget* w) {
+    if (auto* b = qobject_cast<const QAbstractButton*>(w))
+        return !b->text().isEmpty();
+    if (auto* g = qobject_cast<const QGroupBox*>(w))
+        return !g->title().isEmpty();
+    if (auto* l = qobject_cast<const QLabel*>(w))
+        return !l->text().isEmpty() && l->pixmap().isNull();
+    return false;
+}
+
+// Controls a screen reader announces by name: what the player operates, pictures, frames.
+bool NeedsName(const QWidget* w) {
+    return qobject_cast<const QAbstractButton*>(w) || qobject_cast<const QLineEdit*>(w) ||
+           qobject_cast<const QAbstractItemView*>(w) || qobject_cast<const QGroupBox*>(w) ||
+           (qobject_cast<const QLabel*>(w) && w->objectName().startsWith(QLatin1String("im"),
+                                                                         Qt::CaseInsensitive));
+}
+
+QString NameFromObjectName(const QString& objectName) {
+    static const char* const kPrefixes[] = {"txt", "lst", "img", "fra", "cmd", "chk", "opt", "lbl"};
+    for (const char* prefix : kPrefixes) {
+        const QLatin1String p(prefix);
+        if (objectName.startsWith(p) && objectName.size() > p.size() &&
+            objectName.at(p.size()).isUpper())
+            return objectName.mid(p.size());
+    }
+    return objectName;
+}
+
+} // namespace
+
+void NameForScreenReaders(QWidget* window) {
+    const QString windowName = window->objectName();
+    for (QWidget* w : window->findChildren<QWidget*>()) {
+        if (!NeedsName(w) || !w->accessibleName().isEmpty() || HasOwnCaption(w))
+            continue;
+        QString name;
+        for (const AccessibleName& entry : kAccessibleNames)
+            if (windowName == QLatin1String(entry.window) &&
+                w->objectName() == QString::fromUtf8(entry.control))
+                name = QString::fromUtf8(entry.name);
+        if (name.isEmpty() && !qobject_cast<QAbstractButton*>(w))
+            name = NameFromObjectName(w->objectName());
+        w->setAccessibleName(name);
+    }
+}
+
 void Deselect(QAbstractButton* button) {
     if (!button->isChecked())
         return;

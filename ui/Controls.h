@@ -49,6 +49,12 @@ QLineEdit* MakeTextBox(QWidget* parent, const QString& name, QRect twips, const 
 // An image control: a picture stretched to the control's size, with an optional single border.
 QLabel* MakeImage(QWidget* parent, const QString& name, QRect twips, bool border);
 
+// Names for screen readers. A control with a caption is read by its caption without the "&"
+// (Qt does that and follows caption changes). Every other control of the window gets a name
+// here: pictures and lists by what they show, text boxes by what goes into them; a control not
+// in the table by its objectName without the type prefix ("txtName" is read as "Name").
+void NameForScreenReaders(QWidget* window);
+
 // Unchecks an option button of an exclusive group (Qt keeps one checked otherwise).
 void Deselect(QAbstractButton* button);
 

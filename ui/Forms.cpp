@@ -1,12 +1,13 @@
 #include "ui/Forms.h"
 
+#include "ui/Controls.h"
 #include "ui/Session.h"
 
 #include <QCloseEvent>
-#include <QShowEvent>
 #include <QFontDatabase>
 #include <QGuiApplication>
 #include <QScreen>
+#include <QShowEvent>
 #include <QTimer>
 
 #include <cmath>
@@ -254,6 +255,7 @@ Form& FormSlot::Load() {
     if (!form_) {
         form_ = factory_(session_).release();
         Form* f = form_;
+        NameForScreenReaders(f);
         f->Guard([f] { f->Form_Load(); });
     }
     return *form_;
