@@ -8,7 +8,46 @@
 #include <QApplication>
 #include <QIcon>
 
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+// The game itself takes no options; these two only describe it (its manual page is made from
+// them) and are answered before any window system is touched.
+bool AnswerInfoOption(int argc, char** argv) {
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--version") == 0) {
+            std::puts("quibgame " QUIB_VERSION);
+            return true;
+        }
+        if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
+            std::fputs(
+                "usage: quibgame\n"
+                "Starts QuibGame, a satirical multiple-choice adventure with German texts.\n"
+                "\n"
+                "The game reads its settings file $XDG_CONFIG_HOME/QuibGame.Ini (else\n"
+                "~/.config/QuibGame.Ini), which names the data folder with the levels and\n"
+                "pictures and keeps the play counters. Without it the game says so and ends:\n"
+                "write it with quibgame-setup DATA_FOLDER, or start the game with\n"
+                "quibgame-setup --play, as the desktop menu entry does, which prepares a copy\n"
+                "of the demo in $XDG_DATA_HOME/QuibGame (else ~/.local/share/QuibGame) on a\n"
+                "first start.\n"
+                "\n"
+                "  -h, --help   show this text\n"
+                "  --version    show the version\n",
+                stdout);
+            return true;
+        }
+    }
+    return false;
+}
+
+} // namespace
+
 int main(int argc, char** argv) {
+    if (AnswerInfoOption(argc, argv))
+        return 0;
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("QuibGame"));
     QApplication::setDesktopFileName(QStringLiteral("example.quibgame.QuibGame"));

@@ -282,22 +282,30 @@ def hazard_stripes(w, h, stripe):
 
 
 def draw_splash():
+    """The start window stretches the picture over more than its client area and, after three
+    seconds, lays the frame of choices and the OK button over it. In picture pixels the window
+    shows x 0..396 and y 0..218; the frame covers x 13..382, y 6..164 and the OK button
+    x 313..382, y 185..203. So the title fills what the frame covers, the subtitle and a hazard
+    footer fill the band below it, and the strips beside the frame are plain panel with its
+    edge, which read as the frame's margin."""
     W, H = 401, 227
+    VIS_W, VIS_H = 396, 218  # what the window shows of the picture
+    FRAME = (13, 6, 382, 164)
+    OK_LEFT = 313
     S = 4  # supersampling for the splash
     bw, bh = W * S, H * S
-    bg_top, bg_bottom = (232, 232, 230), (206, 206, 204)
-    img = vertical_gradient((bw, bh), bg_top, bg_bottom, 0, bh).convert("RGBA")
+    bg_top, bg_bottom = (232, 232, 230), (212, 212, 210)
+    img = vertical_gradient((bw, bh), bg_top, bg_bottom, 0, VIS_H * S).convert("RGBA")
     d = ImageDraw.Draw(img)
 
-    # Emblem on the left, title to its right.
-    emblem = draw_warning_icon(96 * S, rich=True)
-    img.alpha_composite(emblem, (14 * S, 12 * S))
+    # Inside the frame's area: emblem on the left, title, version and credit to its right.
+    fx0, fy0, fx1, fy1 = (v * S for v in FRAME)
+    emblem = draw_warning_icon(104 * S, rich=True)
+    img.alpha_composite(emblem, (fx0 + 12 * S, fy0 + 22 * S))
 
     title = "QuibGame"
-    tx, ty = 120 * S, 20 * S
-    right = bw - 16 * S
-    title_font = fitted_font("DejaVuSans-Bold.ttf", title, right - tx, 56 * S)
-    # Soft drop shadow behind the title.
+    tx, ty = fx0 + 128 * S, fy0 + 26 * S
+    title_font = fitted_font("DejaVuSans-Bold.ttf", title, fx1 - 10 * S - tx, 52 * S)
     sh = Image.new("L", (bw, bh), 0)
     ImageDraw.Draw(sh).text((tx + 3 * S, ty + 3 * S), title, font=title_font, fill=150)
     sh = sh.filter(ImageFilter.GaussianBlur(2.5 * S))
@@ -308,38 +316,39 @@ def draw_splash():
     d.text((tx, ty), title, font=title_font, fill=(24, 24, 24))
     tb = d.textbbox((tx, ty), title, font=title_font)
 
-    ver_font = font("DejaVuSans-Bold.ttf", 14 * S)
+    ver_font = font("DejaVuSans-Bold.ttf", 13 * S)
     ver = "V1.0  \u00b7  3 Level - Demo"
     vb = d.textbbox((0, 0), ver, font=ver_font)
-    d.text((tb[2] - (vb[2] - vb[0]), tb[3] + 12 * S), ver, font=ver_font,
-           fill=(150, 40, 30))
-
-    # Hazard band across the picture.
-    band_y = 122 * S
-    band = hazard_stripes(bw - 2 * 10 * S, 8 * S, 8 * S)
-    img.paste(band, (10 * S, band_y))
-    d.rectangle([10 * S, band_y, bw - 10 * S - 1, band_y + 8 * S - 1],
-                outline=BLACK, width=S)
-
-    sub = "Das einzige Spiel, bei dem Dein IQ auch negativ werden kann."
-    sub_font = fitted_font("DejaVuSans-BoldOblique.ttf", sub, bw - 2 * 18 * S, 14 * S)
-    sb = d.textbbox((0, 0), sub, font=sub_font)
-    d.text(((bw - (sb[2] - sb[0])) // 2 - sb[0], 160 * S), sub, font=sub_font,
-           fill=(45, 45, 45))
+    d.text((tb[2] - (vb[2] - vb[0]), tb[3] + 12 * S), ver, font=ver_font, fill=(150, 40, 30))
 
     small = font("DejaVuSans.ttf", 10 * S)
     credit = "\u00a9 QuibGame-Team"
     cb = d.textbbox((0, 0), credit, font=small)
-    d.text((bw - 14 * S - (cb[2] - cb[0]), bh - 12 * S - (cb[3] - cb[1]) - cb[1]),
-           credit, font=small, fill=(120, 120, 120))
+    d.text((tb[2] - (cb[2] - cb[0]), tb[3] + 34 * S), credit, font=small, fill=(110, 110, 110))
+
+    # Below the frame, left of the OK button: the subtitle in two lines.
+    lines = ["Das einzige Spiel, bei dem Dein IQ", "auch negativ werden kann."]
+    sub_font = font("DejaVuSans-BoldOblique.ttf", 11 * S)
+    y = fy1 + 7 * S
+    for line in lines:
+        d.text((fx0 + 2 * S, y), line, font=sub_font, fill=(45, 45, 45))
+        y += 14 * S
+    assert max(d.textbbox((0, 0), l, font=sub_font)[2] for l in lines) < (OK_LEFT - 18) * S
+
+    # A hazard footer across the whole visible width, under the OK button.
+    band_y, band_h = 206 * S, 8 * S
+    band = hazard_stripes(bw, band_h, 8 * S)
+    img.paste(band, (0, band_y))
+    d.line([(0, band_y), (bw, band_y)], fill=BLACK, width=S)
+    d.line([(0, band_y + band_h - S), (bw, band_y + band_h - S)], fill=BLACK, width=S)
 
     out = img.convert("RGB").resize((W, H), Image.LANCZOS)
 
-    # Thin frame, drawn at the final size so its lines stay one pixel wide.
+    # The panel's edge along what the window shows, drawn at the final size so its lines stay
+    # one pixel wide; beyond it (cut off by the window) the panel simply goes on.
     f = ImageDraw.Draw(out)
-    f.rectangle([0, 0, W - 1, H - 1], outline=(90, 90, 90))
-    f.line([(3, H - 4), (3, 3), (W - 4, 3)], fill=(255, 255, 255))
-    f.line([(4, H - 4), (W - 4, H - 4), (W - 4, 4)], fill=(150, 150, 150))
+    f.line([(0, VIS_H - 1), (0, 0), (VIS_W - 1, 0)], fill=(255, 255, 255))
+    f.line([(VIS_W - 1, 1), (VIS_W - 1, VIS_H - 1)], fill=(150, 150, 150))
     return out
 
 

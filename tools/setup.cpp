@@ -1,81 +1,90 @@
-// quibgame-setup DATA_FOLDER [--force]: writes the settings file that names the data folder.
-// It stands in for the separate setup tool, so the game can be started on a fresh machine.
-#include "data/Settings.h"
-#include "engine/Records.h"
+// quibgame-setup: writes the settings file that names the data folder, standing in for the
+// separate setup tool so that the game can be started on a fresh machine. With --play it is the
+// start from the desktop menu: on a first start it prepares the player's copy of the installed
+// demo and the settings file, and then it becomes the game.
+#include "FirstStart.h"
 
-#include <cstdio>
-#include <filesystem>
+#include <cerrno>
+#include <cstring>
 #include <iostream>
 #include <string>
-#include <system_error>
+#include <unistd.h>
+#include <vector>
 
-namespace fs = std::filesystem;
+namespace {
+
+constexpr const char* kUsageLine = "usage: quibgame-setup DATA_FOLDER [--force]\n"
+                                   "       quibgame-setup --play [GAME_ARGUMENT...]\n";
+
+void PrintHelp() {
+    std::cout
+        << kUsageLine
+        << "Writes the settings file of QuibGame, which names the game's data folder.\n"
+           "\n"
+           "  DATA_FOLDER  the folder with the level files (Level000.qib, ...), the pictures\n"
+           "               folder QuibPics and the rating file HighScr2.qib\n"
+           "  --force      replace an existing settings file; it keeps the play counters\n"
+           "               (starts, seconds played, answers), so without --force it stays\n"
+           "  --play       start the game as the desktop menu does: when there is no settings\n"
+           "               file yet, copy the demo that came with the game into the data\n"
+           "               folder $XDG_DATA_HOME/QuibGame (else ~/.local/share/QuibGame),\n"
+           "               unless that folder exists, and write the settings file naming it;\n"
+           "               then start quibgame. An existing settings file or data folder is\n"
+           "               never changed.\n"
+           "  -h, --help   show this text\n"
+           "  --version    show the version\n"
+           "\n"
+           "The settings file is $XDG_CONFIG_HOME/QuibGame.Ini, else ~/.config/QuibGame.Ini.\n"
+           "\n"
+           "Exit codes: 0 success, 1 the settings file exists already or could not be written,\n"
+           "2 wrong usage or a data folder that cannot be named.\n";
+}
+
+// Replaces this process by the game, so the desktop sees one program from the menu entry.
+int StartGame(const char* argv0, const std::vector<std::string>& gameArgs) {
+    std::string game = quib::setup::FindGame(quib::setup::ProgramFolder(argv0)).string();
+    std::vector<char*> argv;
+    argv.push_back(const_cast<char*>("quibgame"));
+    for (const std::string& a : gameArgs)
+        argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    std::cout.flush();
+    ::execv(game.c_str(), argv.data());
+    std::cerr << "quibgame-setup: cannot start " << game << ": " << std::strerror(errno) << "\n";
+    return 127;
+}
+
+} // namespace
 
 int main(int argc, char** argv) {
     std::string folderArg;
     bool force = false;
     for (int i = 1; i < argc; ++i) {
         std::string arg = argv[i];
-        if (arg == "--force") {
+        if (arg == "--play") {
+            // A failed preparation has been reported on stderr; the game then shows the player
+            // its own message about the missing settings.
+            quib::setup::PrepareFirstStart(quib::setup::ProgramFolder(argv[0]), std::cout,
+                                           std::cerr);
+            return StartGame(argv[0], std::vector<std::string>(argv + i + 1, argv + argc));
+        } else if (arg == "--force") {
             force = true;
         } else if (arg == "-h" || arg == "--help") {
-            std::cout << "usage: quibgame-setup DATA_FOLDER [--force]\n"
-                         "Writes the settings file " << quib::SettingsFilePath().string()
-                      << " that names the game's data folder.\n"
-                         "An existing settings file holds the play counters and is only "
-                         "replaced with --force.\n";
-            return 0;
+            PrintHelp();
+            return quib::setup::kOk;
+        } else if (arg == "--version") {
+            std::cout << "quibgame-setup " QUIB_VERSION "\n";
+            return quib::setup::kOk;
         } else if (folderArg.empty()) {
             folderArg = arg;
         } else {
             std::cerr << "quibgame-setup: unexpected argument '" << arg << "'\n";
-            return 2;
+            return quib::setup::kUsage;
         }
     }
     if (folderArg.empty()) {
-        std::cerr << "usage: quibgame-setup DATA_FOLDER [--force]\n";
-        return 2;
+        std::cerr << kUsageLine;
+        return quib::setup::kUsage;
     }
-    std::error_code ec;
-    if (!fs::is_directory(folderArg, ec)) {
-        std::cerr << "quibgame-setup: the data folder '" << folderArg << "' does not exist\n";
-        return 2;
-    }
-    fs::path folder = fs::absolute(folderArg, ec).lexically_normal();
-    std::string text = folder.string();
-    while (text.size() > 1 && text.back() == '/')
-        text.pop_back();
-    // The game joins the data folder and its file names with "\" and splits them there again,
-    // so a backslash inside a folder name would send it somewhere else.
-    if (text.find('\\') != std::string::npos) {
-        std::cerr << "quibgame-setup: the path '" << text
-                  << "' contains a backslash, which the game reads as a folder separator\n";
-        return 2;
-    }
-    bool lossless = true;
-    std::string bytes = quib::Utf8ToCp1252(text, &lossless);
-    if (!lossless || bytes.size() > 256) {
-        std::cerr << "quibgame-setup: the path '" << text
-                  << "' cannot be stored (at most 256 Windows-1252 characters)\n";
-        return 2;
-    }
-    fs::path settings = quib::SettingsFilePath();
-    if (fs::exists(settings, ec) && fs::file_size(settings, ec) > 0 && !force) {
-        std::cerr << "quibgame-setup: " << settings.string()
-                  << " exists already and keeps the play counters; use --force to replace it\n";
-        return 1;
-    }
-    quib::SettingsRecord record;
-    record.Status = "";
-    record.SetupText1 = "";
-    record.SetupText2 = "";
-    record.DataFolder = bytes;
-    try {
-        quib::WriteSettingsFile(record);
-    } catch (const std::exception& e) {
-        std::cerr << "quibgame-setup: " << e.what() << "\n";
-        return 1;
-    }
-    std::cout << "quibgame-setup: " << settings.string() << " now names " << text << "\n";
-    return 0;
+    return quib::setup::WriteSettingsFor(folderArg, force, std::cout, std::cerr);
 }

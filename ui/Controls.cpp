@@ -25,6 +25,39 @@ Control* Placed(Control* control, const QString& name, QRect twips, const QFont&
 
 } // namespace
 
+namespace {
+
+// In an exclusive group Tab enters at the selected option, and at every option while none is
+// selected (as before the first selection).
+void SetGroupTabStops(QWidget* group) {
+    if (!group)
+        return;
+    QList<QAbstractButton*> buttons;
+    bool anyChecked = false;
+    for (QAbstractButton* b : group->findChildren<QAbstractButton*>(Qt::FindDirectChildrenOnly)) {
+        if (b->autoExclusive() && b->isCheckable()) {
+            buttons.append(b);
+            anyChecked = anyChecked || b->isChecked();
+        }
+    }
+    for (QAbstractButton* b : buttons) {
+        const bool stop = !anyChecked || b->isChecked();
+        b->setFocusPolicy(static_cast<Qt::FocusPolicy>(stop ? (b->focusPolicy() | Qt::TabFocus)
+                                                            : (b->focusPolicy() & ~Qt::TabFocus)));
+    }
+}
+
+} // namespace
+
+OptionButton::OptionButton(const QString& text, QWidget* parent) : QRadioButton(text, parent) {
+    // Qt moves the Tab stop only when an option gets the focus; a selection made by the game
+    // (the picture view after an answer) would leave it on the option that had it.
+    connect(this, &QAbstractButton::toggled, this, [this](bool on) {
+        if (on)
+            SetGroupTabStops(parentWidget());
+    });
+}
+
 void OptionButton::paintEvent(QPaintEvent*) {
     QStylePainter p(this);
     QStyleOptionButton opt;
@@ -154,6 +187,71 @@ QLabel* MakeImage(QWidget* parent, const QString& name, QRect twips, bool border
     return image;
 }
 
+namespace {
+
+// Controls without a caption of their own, by window and control name. The save, high-score
+// and rating windows name their lists and pictures where they make them.
+struct AccessibleName {
+    const char* window;
+    const char* control;
+    const char* name;
+};
+constexpr AccessibleName kAccessibleNames[] = {
+    {"frmMain", "imgBild", "Bild zur Frage"},
+    {"frmMain", "lstGegenstände", "Gegenstände"},
+    {"frmMain", "Frame2", "Frage"},
+    {"frmMain", "Frame3", "Ansicht"},
+    {"frmIntro", "imgIntro", "Titelbild"},
+    {"frmInfo", "Image1", "Programmsymbol"},
+};
+
+bool HasOwnCaption(const QWidget* w) {
+    if (auto* b = qobject_cast<const QAbstractButton*>(w))
+        return !b->text().isEmpty();
+    if (auto* g = qobject_cast<const QGroupBox*>(w))
+        return !g->title().isEmpty();
+    if (auto* l = qobject_cast<const QLabel*>(w))
+        return !l->text().isEmpty() && l->pixmap().isNull();
+    return false;
+}
+
+// Controls a screen reader announces by name: what the player operates, pictures, frames.
+bool NeedsName(const QWidget* w) {
+    return qobject_cast<const QAbstractButton*>(w) || qobject_cast<const QLineEdit*>(w) ||
+           qobject_cast<const QAbstractItemView*>(w) || qobject_cast<const QGroupBox*>(w) ||
+           (qobject_cast<const QLabel*>(w) && w->objectName().startsWith(QLatin1String("im"),
+                                                                         Qt::CaseInsensitive));
+}
+
+QString NameFromObjectName(const QString& objectName) {
+    static const char* const kPrefixes[] = {"txt", "lst", "img", "fra", "cmd", "chk", "opt", "lbl"};
+    for (const char* prefix : kPrefixes) {
+        const QLatin1String p(prefix);
+        if (objectName.startsWith(p) && objectName.size() > p.size() &&
+            objectName.at(p.size()).isUpper())
+            return objectName.mid(p.size());
+    }
+    return objectName;
+}
+
+} // namespace
+
+void NameForScreenReaders(QWidget* window) {
+    const QString windowName = window->objectName();
+    for (QWidget* w : window->findChildren<QWidget*>()) {
+        if (!NeedsName(w) || !w->accessibleName().isEmpty() || HasOwnCaption(w))
+            continue;
+        QString name;
+        for (const AccessibleName& entry : kAccessibleNames)
+            if (windowName == QLatin1String(entry.window) &&
+                w->objectName() == QString::fromUtf8(entry.control))
+                name = QString::fromUtf8(entry.name);
+        if (name.isEmpty() && !qobject_cast<QAbstractButton*>(w))
+            name = NameFromObjectName(w->objectName());
+        w->setAccessibleName(name);
+    }
+}
+
 void Deselect(QAbstractButton* button) {
     if (!button->isChecked())
         return;
@@ -164,13 +262,8 @@ void Deselect(QAbstractButton* button) {
     // Qt takes the Tab stop from every button of an exclusive group but the checked one. With
     // none checked now, every button takes it again, as before the first selection; otherwise
     // the group could only be reached by Tab through the button that was checked, hidden or not.
-    if (exclusive && button->parentWidget()) {
-        for (QAbstractButton* b :
-             button->parentWidget()->findChildren<QAbstractButton*>(Qt::FindDirectChildrenOnly)) {
-            if (b->autoExclusive() && b->isCheckable())
-                b->setFocusPolicy(static_cast<Qt::FocusPolicy>(b->focusPolicy() | Qt::TabFocus));
-        }
-    }
+    if (exclusive)
+        SetGroupTabStops(button->parentWidget());
 }
 
 } // namespace quib

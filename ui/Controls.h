@@ -18,7 +18,7 @@ namespace quib {
 // a smaller font when it would not fit otherwise. The whole button area reacts to the mouse.
 class OptionButton : public QRadioButton {
   public:
-    OptionButton(const QString& text, QWidget* parent) : QRadioButton(text, parent) {}
+    OptionButton(const QString& text, QWidget* parent);
 
   protected:
     void paintEvent(QPaintEvent* e) override;
@@ -48,6 +48,12 @@ QCheckBox* MakeCheck(QWidget* parent, const QString& name, const QString& text, 
 QLineEdit* MakeTextBox(QWidget* parent, const QString& name, QRect twips, const QFont& font);
 // An image control: a picture stretched to the control's size, with an optional single border.
 QLabel* MakeImage(QWidget* parent, const QString& name, QRect twips, bool border);
+
+// Names for screen readers. A control with a caption is read by its caption without the "&"
+// (Qt does that and follows caption changes). Every other control of the window gets a name
+// here: pictures and lists by what they show, text boxes by what goes into them; a control not
+// in the table by its objectName without the type prefix ("txtName" is read as "Name").
+void NameForScreenReaders(QWidget* window);
 
 // Unchecks an option button of an exclusive group (Qt keeps one checked otherwise).
 void Deselect(QAbstractButton* button);

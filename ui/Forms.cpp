@@ -1,14 +1,25 @@
 #include "ui/Forms.h"
 
+#include "ui/Controls.h"
 #include "ui/Session.h"
 
 #include <QCloseEvent>
 #include <QFontDatabase>
 #include <QGuiApplication>
 #include <QScreen>
+#include <QShowEvent>
+#include <QTimer>
 
 #include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
 #include <exception>
+
+#if QUIB_HAVE_XCB
+#include <QtGui/qguiapplication_platform.h>
+#include <xcb/xcb.h>
+#endif
 
 namespace quib {
 
@@ -62,8 +73,48 @@ void Form::SetFrameStyle(FrameStyle style) {
             flags |= Qt::WindowMinMaxButtonsHint;
     }
     setWindowFlags(flags);
+    frameStyle_ = style;
     hasTitleBar_ = style.titleBar;
     sizable_ = style.sizable;
+}
+
+void Form::ApplyX11Frame() {
+#if QUIB_HAVE_XCB
+    if (frameStyle_.titleBar && frameStyle_.windowIcon)
+        return;
+    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    if (!x11 || !x11->connection())
+        return;
+    xcb_connection_t* c = x11->connection();
+    const auto window = static_cast<xcb_window_t>(winId());
+    auto atom = [c](const char* name) {
+        xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(
+            c, xcb_intern_atom(c, 0, static_cast<std::uint16_t>(std::strlen(name)), name),
+            nullptr);
+        xcb_atom_t a = reply ? reply->atom : xcb_atom_t{XCB_ATOM_NONE};
+        std::free(reply);
+        return a;
+    };
+    if (!frameStyle_.titleBar) {
+        // Qt asks for no decoration at all when there is no title bar. The Motif hints can ask
+        // for the border alone: moving, and resizing when the window is sizable.
+        enum : std::uint32_t { kFunctions = 1, kDecorations = 2 };
+        enum : std::uint32_t { kResize = 2, kMove = 4 };
+        enum : std::uint32_t { kBorder = 2 };
+        const std::uint32_t hints[5] = {kFunctions | kDecorations,
+                                        kMove | (frameStyle_.sizable ? kResize : 0u), kBorder, 0,
+                                        0};
+        if (xcb_atom_t motif = atom("_MOTIF_WM_HINTS"))
+            xcb_change_property(c, XCB_PROP_MODE_REPLACE, window, motif, motif, 32, 5, hints);
+    }
+    if (!frameStyle_.windowIcon) {
+        // Qt gives every window the program's icon; without one the window manager shows its
+        // own in the task bar.
+        if (xcb_atom_t icon = atom("_NET_WM_ICON"))
+            xcb_delete_property(c, window, icon);
+    }
+    xcb_flush(c);
+#endif
 }
 
 void Form::SetClientSizeTw(int width, int height) {
@@ -78,7 +129,7 @@ QSize Form::OuterSize() const {
     QRect frame = frameGeometry();
     if (isVisible() && frame.size() != size())
         return frame.size();
-    QMargins m = session_.KnownFrame(hasTitleBar_);
+    QMargins m = session_.KnownFrame(hasTitleBar_, sizable_);
     return size().grownBy(m);
 }
 
@@ -89,7 +140,7 @@ void Form::CentreOnScreen() {
     QRect frame = frameGeometry();
     bool frameKnown = isVisible() && frame.size() != size();
     centreWhenFramed_ = !frameKnown;
-    estimatedFrame_ = frameKnown ? QMargins() : session_.KnownFrame(hasTitleBar_);
+    estimatedFrame_ = frameKnown ? QMargins() : session_.KnownFrame(hasTitleBar_, sizable_);
     // For a window, move() places the outer frame's top-left corner.
     move(CentredPosition(screen->geometry(), OuterSize()));
 }
@@ -113,6 +164,19 @@ bool Form::event(QEvent* e) {
     return QWidget::event(e);
 }
 
+void Form::changeEvent(QEvent* e) {
+    QWidget::changeEvent(e);
+    // Some window managers minimise a window that asks for no minimise button. Without a
+    // task-bar entry the player could not get it back, so it comes back at once.
+    if (e->type() == QEvent::WindowStateChange && isMinimized() && !frameStyle_.minMax &&
+        !frameStyle_.inTaskBar) {
+        QTimer::singleShot(0, this, [this] {
+            if (isMinimized() && isVisible())
+                showNormal();
+        });
+    }
+}
+
 void Form::closeEvent(QCloseEvent* e) {
     // The window itself decides what its close box does; Qt must not just hide it.
     e->ignore();
@@ -130,8 +194,19 @@ void Form::resizeEvent(QResizeEvent* e) {
 }
 
 void Form::showEvent(QShowEvent* e) {
+    // Sent before the native window is mapped, so the window manager frames it as asked.
+    if (!e->spontaneous())
+        ApplyX11Frame();
     QWidget::showEvent(e);
     LearnFrame();
+    // The game is played by keyboard as much as by mouse: the focus mark shows from the start,
+    // where Qt would draw it only after the first Tab or arrow key. Qt clears the mark while
+    // it shows a window, so it is set once the window is up.
+    QTimer::singleShot(0, this, [this] {
+        setAttribute(Qt::WA_KeyboardFocusChange);
+        if (QWidget* focus = focusWidget())
+            focus->update();
+    });
 }
 
 void Form::LearnFrame() {
@@ -143,13 +218,25 @@ void Form::LearnFrame() {
         return;
     QMargins frame(inner.left() - outer.left(), inner.top() - outer.top(),
                    outer.right() - inner.right(), outer.bottom() - inner.bottom());
-    session_.LearnFrame(hasTitleBar_, frame);
+    session_.LearnFrame(hasTitleBar_, sizable_, frame);
     if (centreWhenFramed_) {
         centreWhenFramed_ = false;
         QScreen* screen = this->screen();
-        if (frame != estimatedFrame_ && screen)
-            move(CentredPosition(screen->geometry(), outer.size()));
+        if (frame != estimatedFrame_ && screen) {
+            QSize outerSize = outer.size();
+            if (outerWish_.isValid()) {
+                // The outer size was set with a guessed frame: now it is set with the real one.
+                resize(outerWish_.shrunkBy(frame).expandedTo(minimumSize()));
+                outerSize = size().grownBy(frame);
+            }
+            move(CentredPosition(screen->geometry(), outerSize));
+        }
     }
+}
+
+void Form::SetOuterSize(QSize outer) {
+    outerWish_ = outer;
+    resize(outer.shrunkBy(session_.KnownFrame(hasTitleBar_, sizable_)).expandedTo(minimumSize()));
 }
 
 FormSlot::FormSlot(Session& session, Factory factory)
@@ -169,6 +256,7 @@ Form& FormSlot::Load() {
     if (!form_) {
         form_ = factory_(session_).release();
         Form* f = form_;
+        NameForScreenReaders(f);
         f->Guard([f] { f->Form_Load(); });
     }
     return *form_;
@@ -186,8 +274,18 @@ void FormSlot::Show() {
 
 void FormSlot::Hide() {
     Form& f = Load();
+    const bool hadKeyboard = f.isActiveWindow();
     f.hide();
     session_.NoteHiddenOrGone(&f);
+    if (hadKeyboard)
+        GiveKeyboardBack(f);
+}
+
+void FormSlot::GiveKeyboardBack(const Form& leaving) {
+    // Without a window manager nobody else would: the window below takes the keyboard, as it
+    // would take it from a window manager.
+    if (Form* below = session_.WindowBelow(&leaving))
+        below->activateWindow();
 }
 
 void FormSlot::Unload() {
@@ -196,8 +294,11 @@ void FormSlot::Unload() {
     Form* f = form_;
     f->Guard([f] { f->Form_Unload(); });
     form_ = nullptr;
+    const bool hadKeyboard = f->isActiveWindow();
     f->hide();
     session_.NoteHiddenOrGone(f);
+    if (hadKeyboard && !session_.Ended())
+        GiveKeyboardBack(*f);
     // The window may be unloading itself from inside one of its own routines.
     session_.Bury(f);
 }

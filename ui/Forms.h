@@ -75,6 +75,10 @@ class Form : public QWidget {
     virtual QWidget* Client() { return this; }
     // Client area in twips (a window's designed size is the size of its client area).
     void SetClientSizeTw(int width, int height);
+    // Sets the outer size (border, title bar and menu bar included), as far as the client area
+    // does not shrink below its minimum; set again once the window manager's real frame is
+    // known, if it was guessed before.
+    void SetOuterSize(QSize outer);
     // Outer size: border and title bar included. Before the window manager has framed the
     // window once, the frame is estimated from other windows of ours.
     QSize OuterSize() const;
@@ -84,13 +88,15 @@ class Form : public QWidget {
     Session& session() { return session_; }
 
     // The window's frame: title bar or none, close box, minimise and maximise buttons, and
-    // whether the player can resize it. A window without title bar still has a border.
+    // whether the player can resize it. A window without title bar still has a border. A window
+    // without a window icon shows the window manager's own in the task bar.
     struct FrameStyle {
         bool titleBar = true;
         bool closeBox = true;
         bool minMax = false;
         bool sizable = true;
         bool inTaskBar = true;
+        bool windowIcon = true;
     };
     void SetFrameStyle(FrameStyle style);
 
@@ -100,12 +106,14 @@ class Form : public QWidget {
 
   protected:
     bool event(QEvent* e) override;
+    void changeEvent(QEvent* e) override;
     void closeEvent(QCloseEvent* e) override;
     void moveEvent(QMoveEvent* e) override;
     void resizeEvent(QResizeEvent* e) override;
     void showEvent(QShowEvent* e) override;
 
     Session& session_;
+    FrameStyle frameStyle_;
     bool hasTitleBar_ = true;
     bool sizable_ = true;
 
@@ -114,9 +122,13 @@ class Form : public QWidget {
     // again, once, as soon as the real frame is known.
     bool centreWhenFramed_ = false;
     QMargins estimatedFrame_;
+    QSize outerWish_;
 
   private:
     void LearnFrame();
+    // What Qt's window flags cannot say to an X11 window manager: a border without a title bar,
+    // and no window icon. Set on the native window just before it is mapped.
+    void ApplyX11Frame();
 };
 
 // One window's place in the program: the window exists only while it is loaded.
@@ -142,6 +154,8 @@ class FormSlot {
     void Discard();
 
   private:
+    void GiveKeyboardBack(const Form& leaving);
+
     Session& session_;
     Factory factory_;
     Form* form_ = nullptr;

@@ -11,7 +11,8 @@ FrmInfo::FrmInfo(Session& session) : Form(session, QStringLiteral("frmInfo")) {
                    .closeBox = false,
                    .minMax = false,
                    .sizable = true,
-                   .inTaskBar = true});
+                   .inTaskBar = true,
+                   .windowIcon = false});
     SetClientSizeTw(3465, 2115);
 
     Image1 = MakeImage(this, QStringLiteral("Image1"), QRect(120, 240, 975, 855), false);

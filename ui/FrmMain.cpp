@@ -95,6 +95,13 @@ void FrmMain::CreateControls() {
     chkKlick = MakeCheck(c, QStringLiteral("chkKlick"), QStringLiteral("Mit Klick antworten"),
                          QRect(6960, 5880, 2025, 255), UiFont());
 
+    // Screen readers read the controls in the order of the widget stack: the question, the
+    // answers and how to give one first, then level, IQ, the view switch and the picture. The
+    // controls moved to the bottom of the stack overlap none of the others.
+    for (QWidget* w : {static_cast<QWidget*>(chkKlick), static_cast<QWidget*>(cmdAntworten),
+                       static_cast<QWidget*>(Frame1), static_cast<QWidget*>(Frame2)})
+        w->lower();
+
     setTabOrder(Opt[0], Opt[1]);
     setTabOrder(Opt[1], Opt[2]);
     setTabOrder(Opt[2], Opt[3]);
@@ -177,8 +184,7 @@ void FrmMain::Form_Load() {
     // The outer size includes the frame, as far as the window manager's frame is known; the
     // client area does not shrink below its designed size.
     layout()->activate();
-    QSize outer = TwSize(9105, 7140);
-    resize(outer.shrunkBy(session_.KnownFrame(true)).expandedTo(minimumSize()));
+    SetOuterSize(TwSize(9105, 7140));
     CentreOnScreen();
     FillInForm(session_.game.state, *this);
     FillInList(session_.game.state, *this);

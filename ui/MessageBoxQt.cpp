@@ -2,12 +2,32 @@
 #include "ui/Forms.h"
 
 #include <QApplication>
+#include <QFontMetrics>
+#include <QGridLayout>
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
 #include <QTimer>
 
 namespace quib {
+
+namespace {
+
+// Set up last: the box builds its layout anew when its icon or buttons change.
+// A message box is as wide as its text, and the window manager cuts a longer title in its
+// middle. The box grows to show the whole title beside the title bar's icon and buttons, whose
+// size the window manager decides: the room for them is a guess in lines of the title font.
+void WidenForTitle(QMessageBox& box, const QString& title) {
+    QFont titleFont = box.font();
+    titleFont.setBold(true);
+    QFontMetrics metrics(titleFont);
+    const int needed = metrics.horizontalAdvance(title) + 8 * metrics.height();
+    if (auto* grid = qobject_cast<QGridLayout*>(box.layout()))
+        grid->addItem(new QSpacerItem(needed, 0, QSizePolicy::Minimum, QSizePolicy::Fixed),
+                      grid->rowCount(), 0, 1, grid->columnCount());
+}
+
+} // namespace
 
 MsgResult MessageBoxQt::Show(std::string_view text, std::optional<std::string_view> title,
                              MsgIcon icon, MsgButtons buttons) {
@@ -51,6 +71,7 @@ MsgResult MessageBoxQt::Show(std::string_view text, std::optional<std::string_vi
         QPushButton* ok = box.addButton(QStringLiteral("OK"), QMessageBox::AcceptRole);
         box.setDefaultButton(ok);
         box.setEscapeButton(ok);
+        WidenForTitle(box, caption);
         box.exec();
         return MsgResult::Ok;
     }
@@ -58,6 +79,7 @@ MsgResult MessageBoxQt::Show(std::string_view text, std::optional<std::string_vi
     QPushButton* no = box.addButton(QStringLiteral("&Nein"), QMessageBox::NoRole);
     box.setDefaultButton(yes);
     box.setEscapeButton(no);
+    WidenForTitle(box, caption);
     box.exec();
     return box.clickedButton() == yes ? MsgResult::Yes : MsgResult::No;
 }

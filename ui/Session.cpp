@@ -78,10 +78,30 @@ void Session::ReportFileError(const FileError& error, std::string_view what) {
     Message(text, "QuibGame - Dateifehler", MsgIcon::Warning);
 }
 
+QMargins Session::KnownFrame(bool titleBar, bool sizable) const {
+    const LearnedFrame& exact = frames_[titleBar][sizable];
+    return exact.known ? exact.margins : frames_[titleBar][!sizable].margins;
+}
+
+void Session::LearnFrame(bool titleBar, bool sizable, QMargins frame) {
+    frames_[titleBar][sizable] = {frame, true};
+}
+
+Form* Session::WindowBelow(const Form* leaving) const {
+    for (auto it = activations_.rbegin(); it != activations_.rend(); ++it) {
+        Form* f = it->data();
+        if (f && f != leaving && f->isVisible())
+            return f;
+    }
+    return nullptr;
+}
+
 void Session::NoteActivated(Form* form) {
     if (ended_ || active_ == form)
         return;
     active_ = form;
+    std::erase_if(activations_, [form](const QPointer<Form>& p) { return p.isNull() || p == form; });
+    activations_.emplace_back(form);
     form->Guard([form] { form->Form_Activate(); });
 }
 

@@ -74,11 +74,15 @@ class Session {
     Form* ActiveForm() const { return active_; }
 
     // Frame sizes learned from windows the window manager has framed, for centring windows
-    // before they are shown. Zero until a framed window has been seen.
-    QMargins KnownFrame(bool titleBar) const { return titleBar ? titledFrame_ : bareFrame_; }
-    void LearnFrame(bool titleBar, QMargins frame) {
-        (titleBar ? titledFrame_ : bareFrame_) = frame;
-    }
+    // before they are shown, by kind of frame: with or without title bar, sizable or fixed (a
+    // window manager may give a sizable window a grip bar). A kind not seen yet is guessed from
+    // the other kind with the same title bar; zero until a framed window has been seen.
+    QMargins KnownFrame(bool titleBar, bool sizable) const;
+    void LearnFrame(bool titleBar, bool sizable, QMargins frame);
+
+    // The window of ours that was active most recently before `leaving`, still visible: it
+    // gets the keyboard back when `leaving` hides itself.
+    Form* WindowBelow(const Form* leaving) const;
 
     // The slot that holds this window, or nullptr.
     FormSlot* SlotOf(const Form* form);
@@ -99,7 +103,13 @@ class Session {
     EndThroughSession endPort_{*this};
     bool ended_ = false;
     Form* active_ = nullptr;
-    QMargins titledFrame_, bareFrame_;
+    // Most recently activated last.
+    std::vector<QPointer<Form>> activations_;
+    struct LearnedFrame {
+        QMargins margins;
+        bool known = false;
+    };
+    LearnedFrame frames_[2][2]; // [titleBar][sizable]
     std::vector<QPointer<Form>> buried_;
 };
 

@@ -272,18 +272,28 @@ TEST_F(MainTest, TheSaveWindowsCloseBoxEndsTheRun) {
 
 TEST_F(MainTest, KeyboardFocusRunsThroughTheAnswersFirst) {
     FrmMain* main = Main();
-    QList<QWidget*> order;
-    QWidget* w = main->Opt[0];
-    for (int i = 0; i < 9; ++i) {
-        order.append(w);
-        w = w->nextInFocusChain();
-        while (!(w->focusPolicy() & Qt::TabFocus))
+    auto tabChain = [main] {
+        QList<QWidget*> order;
+        QWidget* w = main->Opt[0];
+        do {
+            order.append(w);
             w = w->nextInFocusChain();
-    }
-    QList<QWidget*> expected{main->Opt[0],         main->Opt[1],       main->Opt[2],
-                             main->Opt[3],         main->cmdAntworten, main->chkKlick,
-                             main->lstGegenstände, main->Option1,      main->Option2};
-    EXPECT_EQ(order, expected);
+            while (!(w->focusPolicy() & Qt::TabFocus))
+                w = w->nextInFocusChain();
+        } while (w != main->Opt[0] && order.size() < 20);
+        return order;
+    };
+    // The view switch is one Tab stop, at its selected option.
+    QList<QWidget*> answersFirst{main->Opt[0],   main->Opt[1],       main->Opt[2],
+                                 main->Opt[3],   main->cmdAntworten, main->chkKlick,
+                                 main->lstGegenstände};
+    EXPECT_EQ(tabChain(), answersFirst + QList<QWidget*>{main->Option1});
+    main->Option2->setFocus();
+    main->Option2->click();
+    EXPECT_EQ(tabChain(), answersFirst + QList<QWidget*>{main->Option2});
+    // The game switches back to the picture view (an answer was accepted): Tab follows.
+    main->ShowPictureView();
+    EXPECT_EQ(tabChain(), answersFirst + QList<QWidget*>{main->Option1});
 }
 
 } // namespace
