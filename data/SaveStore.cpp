@@ -61,7 +61,6 @@ std::uint64_t SizeOf(const fs::path& path) {
 void Rename(const fs::path& from, const fs::path& to) {
     Step("rename", from);
     RenameFile(from, to);
-    SyncFolder(to.parent_path());
 }
 
 void Delete(const fs::path& path) {
@@ -321,7 +320,6 @@ void DeleteAllGames(const GameState& state) {
     // Header file first: without it no game is listed, whatever is left of the item file.
     Delete(p.header);
     Delete(p.items);
-    SyncFolder(p.header.parent_path());
 }
 
 bool AnyGameSaved(const GameState& state) {

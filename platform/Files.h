@@ -41,8 +41,9 @@ bool SameFileName(std::string_view a, std::string_view b);
 // A random-access file of fixed-length records without a header. Record n counts from 1.
 class RecordFile {
 public:
-    // Opens for reading and writing, creating a missing file empty. A file that exists but may
-    // only be read is opened read-only. Throws FileError when neither works.
+    // Opens for reading and writing, creating a missing file empty (its name made durable at
+    // once). A file that exists but may only be read is opened read-only. Throws FileError when
+    // neither works.
     RecordFile(const std::filesystem::path& path, std::size_t recordLength);
     ~RecordFile();
     RecordFile(const RecordFile&) = delete;
@@ -92,12 +93,15 @@ private:
     std::size_t pos_ = 0;
 };
 
-// Deletes a file; returns false when there was none. Throws FileError on other failures.
+// Deletes a file and makes the deletion durable; returns false when there was none. Throws
+// FileError on other failures.
 bool DeleteFile(const std::filesystem::path& path);
-// Renames within one folder, replacing the target. Throws FileError.
+// Renames within one folder, replacing the target, and makes the new name durable. Throws
+// FileError.
 void RenameFile(const std::filesystem::path& from, const std::filesystem::path& to);
-// Replaces the whole file: writes a temporary file in the same folder, flushes it and renames
-// it over the old one, so an interruption leaves either the old or the new file.
+// Replaces the whole file: writes a temporary file in the same folder, flushes it, renames it
+// over the old one and flushes the folder, so an interruption or a power cut leaves either the
+// old or the new file.
 void AtomicReplace(const std::filesystem::path& path, std::span<const std::uint8_t> bytes);
 // Flushes a folder's entries (after a rename) to the disk.
 void SyncFolder(const std::filesystem::path& folder);
