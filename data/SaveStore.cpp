@@ -78,6 +78,14 @@ void DeleteQuietly(const fs::path& path) {
     }
 }
 
+void TruncateQuietly(RecordFile& file, std::uint64_t length) {
+    try {
+        file.Truncate(length);
+        file.Sync();
+    } catch (const FileError&) {
+    }
+}
+
 // Brings the data folder back to exactly two save files after an interrupted change (see the
 // header): finishes a change whose item file is already in place, drops one that was not yet
 // decided. The temporary files never outlive this call.
@@ -137,12 +145,12 @@ void ReplaceBoth(const StorePaths& p, std::span<const std::uint8_t> headers,
     try {
         WriteWholeFile(p.newItems, kItemSize, items);
         WriteWholeFile(p.newHeader, kHeaderSize, headers);
+        Rename(p.newItems, p.items); // from here on the change is decided
     } catch (...) {
         DeleteQuietly(p.newHeader);
         DeleteQuietly(p.newItems);
         throw;
     }
-    Rename(p.newItems, p.items); // from here on the change is decided
     Rename(p.newHeader, p.header);
 }
 
@@ -228,14 +236,23 @@ bool SaveGame(GameState& state, const std::string& nameUtf8,
             // A new game after the last one (an entry beyond the file's games is one too). Items
             // first: until its header record is complete the game does not exist.
             slot = games + 1;
-            Step("write", p.items);
-            itemFile.WriteRecords(FirstItemRecord(slot), items);
-            Step("flush", p.items);
-            itemFile.Sync();
-            Step("write", p.header);
-            header.Write(slot, recordBytes);
-            Step("flush", p.header);
-            header.Sync();
+            const std::uint64_t headerLength = header.Length(), itemsLength = itemFile.Length();
+            try {
+                Step("write", p.items);
+                itemFile.WriteRecords(FirstItemRecord(slot), items);
+                Step("flush", p.items);
+                itemFile.Sync();
+                Step("write", p.header);
+                header.Write(slot, recordBytes);
+                Step("flush", p.header);
+                header.Sync();
+            } catch (const FileError&) {
+                // A game that could not be stored completely (a full disk) leaves both files
+                // exactly as they were, not with a part of a record at their ends.
+                TruncateQuietly(header, headerLength);
+                TruncateQuietly(itemFile, itemsLength);
+                throw;
+            }
             state.Player = record;
             return true;
         }

@@ -24,7 +24,9 @@ namespace quib::test {
 // One recorded change. Files are told apart by inode numbers of the model, as a rename moves a
 // file's data to another name.
 struct FileChange {
-    enum Kind { Create, Write, Truncate, Sync, Rename, Unlink, SyncFolder } kind;
+    // OpenForWriting is never recorded: failWith is asked with it when an existing file is
+    // opened for writing.
+    enum Kind { Create, Write, Truncate, Sync, Rename, Unlink, SyncFolder, OpenForWriting } kind;
     std::string path; // Create, Rename (from), Unlink; SyncFolder: the folder
     std::string to;   // Rename
     int inode = -1;   // Create, Write, Truncate, Sync
@@ -39,8 +41,8 @@ struct FileChange {
     bool ChangesData() const { return kind == Write || kind == Truncate; }
     bool ChangesNames() const { return kind == Create || kind == Rename || kind == Unlink; }
     std::string Describe() const {
-        static const char* names[] = {"create", "write", "truncate", "flush",
-                                      "rename", "delete", "flush folder"};
+        static const char* names[] = {"create", "write",  "truncate",     "flush",
+                                      "rename", "delete", "flush folder", "open for writing"};
         std::string what = names[kind];
         std::string file = std::filesystem::path(path).filename().string();
         if (kind == Rename)
@@ -163,7 +165,8 @@ public:
         bool watched = Watched(name);
         bool writes = (flags & (O_WRONLY | O_RDWR | O_CREAT | O_TRUNC)) != 0;
         bool creates = (flags & O_CREAT) && !names_.count(name);
-        if (watched && writes && Fails({creates ? FileChange::Create : FileChange::Write, name}))
+        if (watched && writes &&
+            Fails({creates ? FileChange::Create : FileChange::OpenForWriting, name}))
             return -1;
         int fd = FileOps::Open(path, flags, mode);
         if (fd < 0 || !watched)
