@@ -148,7 +148,43 @@ bool SameFileName(std::string_view a, std::string_view b) {
     return FoldCase(TrimRightBlanks(a)) == FoldCase(TrimRightBlanks(b));
 }
 
+namespace {
+
+// The name with its parts' trailing blanks removed, as one path (a part of blanks only names the
+// folder itself). When this file exists, every folder on the way does, so the part-by-part match
+// of ResolveName would find exactly this name: one stat instead of one per part.
+std::string ExactCandidate(std::string_view name) {
+    std::string out;
+    out.reserve(name.size() + 1);
+    if (!name.empty() && (name.front() == '\\' || name.front() == '/'))
+        out.push_back('/');
+    std::size_t start = 0;
+    for (std::size_t i = 0; i <= name.size(); ++i) {
+        if (i < name.size() && name[i] != '\\' && name[i] != '/')
+            continue;
+        std::string_view part = TrimRightBlanks(name.substr(start, i - start));
+        if (!part.empty()) {
+            if (!out.empty() && out.back() != '/')
+                out += '/';
+            out.append(part);
+        }
+        start = i + 1;
+    }
+    return out;
+}
+
+} // namespace
+
+fs::path ExactName(std::string_view name) {
+    return fs::path(ExactCandidate(name));
+}
+
 fs::path ResolveName(std::string_view name) {
+    if (std::string exact = ExactCandidate(name); !exact.empty()) {
+        struct stat st {};
+        if (::stat(exact.c_str(), &st) == 0)
+            return fs::path(std::move(exact));
+    }
     fs::path result;
     if (!name.empty() && (name.front() == '\\' || name.front() == '/'))
         result = "/";
@@ -211,13 +247,23 @@ RecordFile::RecordFile(const fs::path& path, std::size_t recordLength)
             fd_ = ops.Open(path.c_str(), O_RDONLY | O_CLOEXEC, 0);
         if (fd_ < 0)
             Fail(path, "cannot open", err);
+        // Only a read-only open succeeds on a folder (for writing, open refuses it itself).
+        struct stat st {};
+        if (::fstat(fd_, &st) == 0 && S_ISDIR(st.st_mode)) {
+            ops.Close(fd_);
+            fd_ = -1;
+            Fail(path, "cannot open", EISDIR);
+        }
     }
-    struct stat st {};
-    if (::fstat(fd_, &st) == 0 && S_ISDIR(st.st_mode)) {
-        ops.Close(fd_);
-        fd_ = -1;
-        Fail(path, "cannot open", EISDIR);
+}
+
+RecordFile OpenRecordFile(std::string_view name, std::size_t recordLength) {
+    if (std::string exact = ExactCandidate(name); !exact.empty()) {
+        int fd = CurrentFileOps().Open(exact.c_str(), O_RDWR | O_CLOEXEC, 0);
+        if (fd >= 0)
+            return RecordFile(fs::path(std::move(exact)), recordLength, fd);
     }
+    return RecordFile(ResolveName(name), recordLength);
 }
 
 RecordFile::~RecordFile() {

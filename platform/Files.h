@@ -31,12 +31,19 @@ private:
 // name absolute. The name is UTF-8.
 std::filesystem::path ResolveName(std::string_view name);
 
+// The name as it stands, with "\" as "/" and the trailing blanks of its parts removed: what
+// ResolveName gives when that file exists. Found on the file system or not.
+std::filesystem::path ExactName(std::string_view name);
+
 // Splits a name at "\" and "/" into its non-empty parts.
 std::vector<std::string> SplitName(std::string_view name);
 
 // Same name for the data folder: equal after removing trailing blanks and ignoring letter case
 // (ASCII and the Latin-1 letters in UTF-8).
 bool SameFileName(std::string_view a, std::string_view b);
+
+class RecordFile;
+RecordFile OpenRecordFile(std::string_view name, std::size_t recordLength);
 
 // A random-access file of fixed-length records without a header. Record n counts from 1.
 class RecordFile {
@@ -72,10 +79,19 @@ public:
     void Sync();
 
 private:
+    friend RecordFile OpenRecordFile(std::string_view name, std::size_t recordLength);
+    RecordFile(std::filesystem::path path, std::size_t recordLength, int fd)
+        : path_(std::move(path)), recordLength_(recordLength == 0 ? 1 : recordLength), fd_(fd) {}
+
     std::filesystem::path path_;
     std::size_t recordLength_ = 1;
     int fd_ = -1;
 };
+
+// Opens a name built by plain concatenation (DataPath + "Level001.qib") as a record file: the
+// name as it stands first, which is the common case and costs one system call, else resolved as
+// ResolveName does, creating a missing file.
+RecordFile OpenRecordFile(std::string_view name, std::size_t recordLength);
 
 // Reads a whole file; an absent file gives an empty result. Throws FileError on other failures.
 std::vector<std::uint8_t> ReadWholeFile(const std::filesystem::path& path);
