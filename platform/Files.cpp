@@ -372,6 +372,28 @@ std::vector<std::uint8_t> ReadWholeFile(const fs::path& path) {
     return data;
 }
 
+std::uint64_t ReadWholeFileInto(const fs::path& path,
+                                const std::function<std::span<std::uint8_t>(std::uint64_t)>& place) {
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        Fail(path, "cannot open", errno);
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) {
+        int err = errno;
+        ::close(fd);
+        Fail(path, "cannot read length", err);
+    }
+    const auto length = static_cast<std::uint64_t>(st.st_size);
+    std::span<std::uint8_t> out = place(length);
+    std::size_t got = 0;
+    bool ok = FullRead(fd, out.data(), out.size(), 0, got);
+    int err = errno;
+    ::close(fd);
+    if (!ok)
+        Fail(path, "cannot read", err);
+    return length;
+}
+
 TextLineReader::TextLineReader(const fs::path& path) {
     std::error_code ec;
     if (!fs::is_regular_file(path, ec))

@@ -3,6 +3,7 @@
 // fixed-length record files, text lines, delete, rename and atomic replace.
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <span>
 #include <stdexcept>
 #include <string>
@@ -95,6 +96,10 @@ RecordFile OpenRecordFile(std::string_view name, std::size_t recordLength);
 
 // Reads a whole file; an absent file gives an empty result. Throws FileError on other failures.
 std::vector<std::uint8_t> ReadWholeFile(const std::filesystem::path& path);
+// Reads a whole file (opened read-only) into the memory that place gives once the file's length
+// is known, up to that memory's size; returns the file's length. Throws FileError.
+std::uint64_t ReadWholeFileInto(const std::filesystem::path& path,
+                                const std::function<std::span<std::uint8_t>(std::uint64_t)>& place);
 
 // Reads a text file line by line. Lines end in CR LF; a lone LF or CR also ends a line.
 class TextLineReader {
