@@ -59,7 +59,7 @@ private:
     std::string root_;
 };
 
-// One folder per process under /dev/shm (memory, fast) or the temporary folder, removed at exit.
+// One folder per process, removed at an ordinary exit.
 class Sandbox {
 public:
     static Sandbox& Get() {
@@ -81,7 +81,11 @@ public:
 
 private:
     Sandbox() {
-        std::string base = std::filesystem::is_directory("/dev/shm")
+        // $TMPDIR when set (scripts/fuzz points it at a folder it removes afterwards: libFuzzer
+        // ends a run without the atexit handlers), else memory, else the temporary folder.
+        const char* tmp = std::getenv("TMPDIR");
+        std::string base = tmp && *tmp ? std::string(tmp)
+                           : std::filesystem::is_directory("/dev/shm")
                                ? std::string("/dev/shm")
                                : std::filesystem::temp_directory_path().string();
         std::string tmpl = base + "/quibfuzz-XXXXXX";
