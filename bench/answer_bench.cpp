@@ -31,10 +31,8 @@ struct NullView : MainView {
     void SetAnswerCaption(int, const std::string&) override {}
     void SetAnswerVisible(int, bool) override {}
     void SetAnswerSelected(int i, bool s) override {
-        if (s)
-            selected = i;
-        else if (selected == i)
-            selected = -1;
+        if (s || selected == i)
+            selected = s ? i : -1;
     }
     int SelectedAnswer() const override { return selected; }
     void SetLevelLabel(const std::string&) override {}

@@ -66,6 +66,11 @@ public:
         static Sandbox sandbox;
         return sandbox;
     }
+    // The sandbox with both folders emptied, for the next input.
+    static Sandbox& Fresh() {
+        Get().Reset();
+        return Get();
+    }
     const std::filesystem::path& Data() const { return data_; }
     const std::filesystem::path& Config() const { return config_; }
     // DataPath form of the data folder.

@@ -10,8 +10,7 @@ using namespace quib;
 using namespace quib::fuzz;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    Sandbox& box = Sandbox::Get();
-    box.Reset();
+    Sandbox& box = Sandbox::Fresh();
     FuzzedDataProvider in(data, size);
     const auto score = in.ConsumeIntegral<std::int16_t>();
     const std::string name = in.ConsumeBytesAsString(in.ConsumeIntegralInRange<std::size_t>(0, 70));

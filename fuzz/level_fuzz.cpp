@@ -12,8 +12,7 @@ using namespace quib;
 using namespace quib::fuzz;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    Sandbox& box = Sandbox::Get();
-    box.Reset();
+    Sandbox& box = Sandbox::Fresh();
     FuzzedDataProvider in(data, size);
     // Parameters come from the end of the input, the level file is the rest.
     const auto question = in.ConsumeIntegralInRange<std::int16_t>(-1, 64);

@@ -9,8 +9,7 @@ using namespace quib;
 using namespace quib::fuzz;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    Sandbox& box = Sandbox::Get();
-    box.Reset();
+    Sandbox& box = Sandbox::Fresh();
     FuzzedDataProvider in(data, size);
     // Mostly IQ values as the windows pass them; sometimes any short text.
     std::string n = in.ConsumeBool() ? IntText(in.ConsumeIntegralInRange<std::int16_t>(-200, 300))

@@ -37,8 +37,7 @@ std::vector<std::string> Listed(const GameState& state) {
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    Sandbox& box = Sandbox::Get();
-    box.Reset();
+    Sandbox& box = Sandbox::Fresh();
     Packed packed = Unpack(data, size, 4);
     for (std::size_t i = 0; i < 4; ++i)
         if (packed.files[i])

@@ -11,8 +11,7 @@ using namespace quib;
 using namespace quib::fuzz;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    Sandbox& box = Sandbox::Get();
-    box.Reset();
+    Sandbox& box = Sandbox::Fresh();
     std::vector<std::uint8_t> bytes(data, data + size);
     constexpr std::size_t kFolder = 436, kFolderWidth = 256;
     if (bytes.size() > kFolder && bytes[kFolder] == '@') {
