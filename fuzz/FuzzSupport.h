@@ -86,8 +86,9 @@ public:
 
 private:
     Sandbox() {
-        // $TMPDIR when set (scripts/fuzz points it at a folder it removes afterwards: libFuzzer
-        // ends a run without the atexit handlers), else memory, else the temporary folder.
+        // $TMPDIR when set (scripts/fuzz points it at a folder that it removes afterwards, as a
+        // run that ends on a finding or a time limit skips the destructors), else memory, else
+        // the temporary folder.
         const char* tmp = std::getenv("TMPDIR");
         std::string base = tmp && *tmp ? std::string(tmp)
                            : std::filesystem::is_directory("/dev/shm")
@@ -105,13 +106,15 @@ private:
         ops_ = new SandboxOps(root_.string());
         InstallFileOps(ops_);
         Reset();
-        std::atexit([] {
-            std::error_code ec;
-            std::filesystem::remove_all(Get().root_, ec);
-        });
+    }
+    ~Sandbox() {
+        InstallFileOps(nullptr);
+        delete ops_;
+        std::error_code ec;
+        std::filesystem::remove_all(root_, ec);
     }
     std::filesystem::path root_, data_, config_;
-    SandboxOps* ops_ = nullptr; // lives as long as the process
+    SandboxOps* ops_ = nullptr;
 };
 
 inline void WriteFile(const std::filesystem::path& p, const std::uint8_t* data, std::size_t size) {
