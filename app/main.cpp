@@ -1,6 +1,7 @@
 // Process entry: the Qt application, the one game object, the real ports, and the start window,
 // which is created before any other window and decides how the run begins.
 #include "engine/GameState.h"
+#include "ui/BuiltInImage.h"
 #include "ui/MessageBoxQt.h"
 #include "ui/QtPorts.h"
 #include "ui/Session.h"
@@ -59,7 +60,8 @@ int main(int argc, char** argv) {
     quib::ProcessEndQt end;
     quib::TimeSeededRandom random;
     quib::Session session(game, messages, end, random);
-    QApplication::setWindowIcon(QIcon(QStringLiteral(":/assets/quibgame-32.png")));
+    QApplication::setWindowIcon(
+        QIcon(quib::BuiltInPixmap(QStringLiteral(":/assets/quibgame-32.png"), "png")));
     session.Start();
     if (session.Ended())
         return 0;

@@ -61,7 +61,6 @@ std::uint64_t SizeOf(const fs::path& path) {
 void Rename(const fs::path& from, const fs::path& to) {
     Step("rename", from);
     RenameFile(from, to);
-    SyncFolder(to.parent_path());
 }
 
 void Delete(const fs::path& path) {
@@ -75,6 +74,14 @@ void Delete(const fs::path& path) {
 void DeleteQuietly(const fs::path& path) {
     try {
         DeleteFile(path);
+    } catch (const FileError&) {
+    }
+}
+
+void TruncateQuietly(RecordFile& file, std::uint64_t length) {
+    try {
+        file.Truncate(length);
+        file.Sync();
     } catch (const FileError&) {
     }
 }
@@ -138,12 +145,12 @@ void ReplaceBoth(const StorePaths& p, std::span<const std::uint8_t> headers,
     try {
         WriteWholeFile(p.newItems, kItemSize, items);
         WriteWholeFile(p.newHeader, kHeaderSize, headers);
+        Rename(p.newItems, p.items); // from here on the change is decided
     } catch (...) {
         DeleteQuietly(p.newHeader);
         DeleteQuietly(p.newItems);
         throw;
     }
-    Rename(p.newItems, p.items); // from here on the change is decided
     Rename(p.newHeader, p.header);
 }
 
@@ -229,14 +236,23 @@ bool SaveGame(GameState& state, const std::string& nameUtf8,
             // A new game after the last one (an entry beyond the file's games is one too). Items
             // first: until its header record is complete the game does not exist.
             slot = games + 1;
-            Step("write", p.items);
-            itemFile.WriteRecords(FirstItemRecord(slot), items);
-            Step("flush", p.items);
-            itemFile.Sync();
-            Step("write", p.header);
-            header.Write(slot, recordBytes);
-            Step("flush", p.header);
-            header.Sync();
+            const std::uint64_t headerLength = header.Length(), itemsLength = itemFile.Length();
+            try {
+                Step("write", p.items);
+                itemFile.WriteRecords(FirstItemRecord(slot), items);
+                Step("flush", p.items);
+                itemFile.Sync();
+                Step("write", p.header);
+                header.Write(slot, recordBytes);
+                Step("flush", p.header);
+                header.Sync();
+            } catch (const FileError&) {
+                // A game that could not be stored completely (a full disk) leaves both files
+                // exactly as they were, not with a part of a record at their ends.
+                TruncateQuietly(header, headerLength);
+                TruncateQuietly(itemFile, itemsLength);
+                throw;
+            }
             state.Player = record;
             return true;
         }
@@ -321,7 +337,6 @@ void DeleteAllGames(const GameState& state) {
     // Header file first: without it no game is listed, whatever is left of the item file.
     Delete(p.header);
     Delete(p.items);
-    SyncFolder(p.header.parent_path());
 }
 
 bool AnyGameSaved(const GameState& state) {

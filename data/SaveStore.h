@@ -20,7 +20,8 @@
 // temporary files are simply removed. A new game is appended without temporary files: its item
 // records are written and flushed first, its header record last, so an interruption leaves at
 // most item records beyond the last game (never listed, overwritten by the next new game) or a
-// part of a header record (not a whole record, so not a game).
+// part of a header record (not a whole record, so not a game); a write that fails (a full disk)
+// cuts both files back to their old lengths.
 //
 // Each operation opens and closes the files it needs itself; a caller need not open them first.
 // Every failed file operation throws FileError with the file's path and the system's reason.

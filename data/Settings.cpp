@@ -3,6 +3,7 @@
 #include "engine/Level.h"
 #include "platform/Files.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <system_error>
 
@@ -46,7 +47,11 @@ fs::path SettingsFilePath() {
 }
 
 std::string DeriveDataPath(const FixedText<256>& dataFolder) {
-    std::string path = Cp1252ToUtf8(Trim(dataFolder.Str()));
+    // The folder's name ends at its first NUL, as picture names do: a field that the setup
+    // program never assigned beyond the name holds NULs there, not blanks.
+    std::string folder = dataFolder.Str();
+    folder.resize(std::min(folder.size(), folder.find('\0')));
+    std::string path = Cp1252ToUtf8(Trim(folder));
     if (path.empty() || path.back() != '\\')
         path += '\\';
     return path;
@@ -107,7 +112,14 @@ void SaveSettings(Game& game) {
 }
 
 void WriteSettingsFile(const SettingsRecord& record) {
-    AtomicReplace(SettingsPathWithFolder(), record.Encode());
+    fs::path path = SettingsPathWithFolder();
+    // Only record 1 is the game's: whatever follows it in the file stays as it is.
+    std::vector<std::uint8_t> bytes = ReadWholeFile(path);
+    const auto encoded = record.Encode();
+    if (bytes.size() < encoded.size())
+        bytes.resize(encoded.size());
+    std::copy(encoded.begin(), encoded.end(), bytes.begin());
+    AtomicReplace(path, bytes);
 }
 
 } // namespace quib

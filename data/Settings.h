@@ -10,8 +10,8 @@ namespace quib {
 // $XDG_CONFIG_HOME/QuibGame.Ini, else ~/.config/QuibGame.Ini.
 std::filesystem::path SettingsFilePath();
 
-// DataFolder with blanks around it removed and a "\" appended when it does not end in one;
-// converted to UTF-8 for the file system.
+// DataFolder up to its first NUL, with blanks around it removed and a "\" appended when it does
+// not end in one; converted to UTF-8 for the file system.
 std::string DeriveDataPath(const FixedText<256>& dataFolder);
 
 // Reads the settings, counts the start, derives DataPath, checks the level-0 file and sets up a
@@ -23,8 +23,9 @@ bool LoadSettings(Game& game, MessagePort& messages, ProcessEndPort& end);
 // the file atomically. Throws FileError when the file cannot be written.
 void SaveSettings(Game& game);
 
-// Replaces the settings file with the record, creating its folder when missing. Throws FileError
-// when the file cannot be written.
+// Writes the record as record 1 of the settings file, replacing the file atomically and creating
+// its folder when missing; every byte after the record stays as it was. Throws FileError when the
+// file cannot be read or written.
 void WriteSettingsFile(const SettingsRecord& record);
 
 } // namespace quib

@@ -14,7 +14,7 @@ enum class Requirement { Missing, Met, TooFew };
 // every matching slot is looked at, so the last one decides.
 Requirement CheckRequirement(const GameState& state, const FixedText<40>& item,
                              std::int16_t count) {
-    if (Trim(item.Str()).empty())
+    if (Trim(item.View()).empty())
         return Requirement::Met;
     Requirement r = Requirement::Missing;
     for (const ItemRecord& slot : state.Inventory) {
@@ -28,11 +28,11 @@ Requirement CheckRequirement(const GameState& state, const FixedText<40>& item,
 }
 
 void UpdateInventory(GameState& state, const FixedText<40>& action, std::int16_t amount) {
-    const std::string t = Trim(action.Str());
+    const std::string t = Trim(action.View());
     if (!t.empty()) {
         // Part of the name, letter case ignored; free slots that still carry a name count too.
         for (ItemRecord& slot : state.Inventory) {
-            if (!ContainsNoCase(slot.Name.Str(), t))
+            if (!ContainsNoCase(slot.Name.View(), t))
                 continue;
             if (amount != 0) {
                 slot.Count = SaturatingAdd16(slot.Count, amount);
@@ -67,7 +67,7 @@ AnswerOutcome AnswerQuestion(Game& game, MainView& view, MessagePort& messages) 
         return AnswerOutcome::NothingSelected;
     const auto k = static_cast<std::size_t>(option);
     const QuestionRecord q = state.CurrentQuestion; // FillInForm below replaces it
-    const std::string keyword = UpperCase(Trim(q.Action[k].Str()));
+    const std::string keyword = UpperCase(Trim(q.Action[k].View()));
 
     if (keyword == "GAME OVER") {
         try {

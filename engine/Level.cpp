@@ -17,7 +17,11 @@ std::filesystem::path DataFile(const GameState& state, const std::string& name) 
     return ResolveName(state.DataPath + name);
 }
 
-std::optional<std::filesystem::path> PictureFile(const GameState& state, std::string_view name) {
+namespace {
+
+// The picture name as a file name inside DataPath + "QuibPics\", UTF-8; std::nullopt when it
+// names no file there.
+std::optional<std::string> PictureName(const GameState& state, std::string_view name) {
     // A file name ends at its first NUL character, as the level editor's platform reads it; a
     // field of NULs (never assigned) therefore names no file at all.
     name = name.substr(0, name.find('\0'));
@@ -30,19 +34,35 @@ std::optional<std::filesystem::path> PictureFile(const GameState& state, std::st
         if (Trim(part) == "..")
             return std::nullopt;
     }
-    return ResolveName(state.DataPath + "QuibPics\\" + utf8);
+    return state.DataPath + "QuibPics\\" + utf8;
 }
 
-std::optional<QuestionRecord> ReadQuestion(const std::filesystem::path& levelFile,
-                                           std::int16_t question) {
-    // The open comes first: it creates a missing level file, whatever the question number.
-    RecordFile file(levelFile, QuestionRecord::kSize);
+} // namespace
+
+std::optional<std::filesystem::path> PictureFile(const GameState& state, std::string_view name) {
+    std::optional<std::string> file = PictureName(state, name);
+    if (!file)
+        return std::nullopt;
+    return ResolveName(*file);
+}
+
+namespace {
+
+std::optional<QuestionRecord> ReadQuestionFrom(const RecordFile& file, std::int16_t question) {
     if (question < 1)
         return std::nullopt;
     std::array<std::uint8_t, QuestionRecord::kSize> raw{};
     if (file.Read(question, raw) < raw.size())
         return std::nullopt;
     return QuestionRecord::Decode(raw.data());
+}
+
+} // namespace
+
+std::optional<QuestionRecord> ReadQuestion(const std::filesystem::path& levelFile,
+                                           std::int16_t question) {
+    // The open comes first: it creates a missing level file, whatever the question number.
+    return ReadQuestionFrom(RecordFile(levelFile, QuestionRecord::kSize), question);
 }
 
 namespace {
@@ -52,9 +72,22 @@ namespace {
 void ShowQuestionPicture(const GameState& state, MainView& view, std::string_view name) {
     PictureLoadResult result = PictureLoadResult::OtherFailure;
     try {
-        std::optional<std::filesystem::path> file = PictureFile(state, name);
-        // A name that would leave the pictures folder names no picture of the game.
-        result = file ? view.LoadPicture(*file) : PictureLoadResult::FileMissing;
+        std::optional<std::string> file = PictureName(state, name);
+        if (!file) {
+            // A name that would leave the pictures folder names no picture of the game.
+            result = PictureLoadResult::FileMissing;
+        } else {
+            // The name as it stands first: the loader opens the file anyway, so the common case
+            // needs no look-up of its own. Only when that fails is the name matched without
+            // regard to letter case and trailing blanks, and loaded again if that finds another.
+            std::filesystem::path exact = ExactName(*file);
+            result = view.LoadPicture(exact);
+            if (result != PictureLoadResult::Loaded) {
+                std::filesystem::path resolved = ResolveName(*file);
+                if (resolved != exact)
+                    result = view.LoadPicture(resolved);
+            }
+        }
     } catch (...) {
         result = PictureLoadResult::OtherFailure;
     }
@@ -71,7 +104,10 @@ void FillInForm(GameState& state, MainView& view) {
 
     std::optional<QuestionRecord> record;
     try {
-        record = ReadQuestion(DataFile(state, state.LevelFile), state.Question);
+        // The level file is opened on every answer: by its name as it stands first.
+        record = ReadQuestionFrom(
+            OpenRecordFile(state.DataPath + state.LevelFile, QuestionRecord::kSize),
+            state.Question);
     } catch (const std::runtime_error&) {
         // A level file that cannot be opened or read shows the same blank page as a missing
         // record: the player still has the menus (new game, load).
@@ -81,21 +117,21 @@ void FillInForm(GameState& state, MainView& view) {
     const QuestionRecord& q = state.CurrentQuestion;
 
     for (int i = 0; i < 4; ++i)
-        view.SetAnswerVisible(i, !Trim(q.AnswerText[static_cast<std::size_t>(i)].Str()).empty());
+        view.SetAnswerVisible(i, !Trim(q.AnswerText[static_cast<std::size_t>(i)].View()).empty());
 
-    if (!Trim(q.PictureFile.Str()).empty()) {
+    if (!Trim(q.PictureFile.View()).empty()) {
         view.SetNoPictureNoticeVisible(false);
         view.ShowPictureView();
-        ShowQuestionPicture(state, view, q.PictureFile.Str());
+        ShowQuestionPicture(state, view, q.PictureFile.View());
     } else {
         view.SetPictureVisible(false);
         view.SetNoPictureNoticeVisible(true);
     }
 
-    view.SetQuestionText(Cp1252ToUtf8(q.QuestionText.Str()));
+    view.SetQuestionText(Cp1252ToUtf8(q.QuestionText.View()));
     for (int i = 0; i < 4; ++i) {
         view.SetAnswerCaption(i,
-                              Cp1252ToUtf8(Trim(q.AnswerText[static_cast<std::size_t>(i)].Str())));
+                              Cp1252ToUtf8(Trim(q.AnswerText[static_cast<std::size_t>(i)].View())));
         view.SetAnswerSelected(i, false);
     }
     view.SetLevelLabel(StrNumber(static_cast<std::int32_t>(state.Level)));
@@ -107,7 +143,7 @@ std::vector<std::string> InventoryLines(const GameState& state) {
     for (const ItemRecord& slot : state.Inventory) {
         if (slot.Count == 0)
             continue;
-        std::string line = Trim(slot.Name.Str());
+        std::string line = Trim(slot.Name.View());
         if (slot.Count != 1)
             line += " (" + IntText(slot.Count) + ")";
         lines.push_back(std::move(line));

@@ -178,7 +178,18 @@ std::string UpperCase(std::string_view bytes) {
 }
 
 bool ContainsNoCase(std::string_view haystack, std::string_view needle) {
-    return UpperCase(haystack).find(UpperCase(needle)) != std::string::npos;
+    // Compared in place: the inventory search runs this for up to 100 slots on every answer.
+    if (needle.size() > haystack.size())
+        return false;
+    for (std::size_t i = 0; i + needle.size() <= haystack.size(); ++i) {
+        std::size_t j = 0;
+        while (j < needle.size() && UpperByte(static_cast<unsigned char>(haystack[i + j])) ==
+                                        UpperByte(static_cast<unsigned char>(needle[j])))
+            ++j;
+        if (j == needle.size())
+            return true;
+    }
+    return false;
 }
 
 std::int16_t SaturatingAdd16(std::int16_t a, std::int32_t b) {

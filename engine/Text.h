@@ -32,6 +32,7 @@ public:
     }
     // All N characters, padding included.
     std::string Str() const { return std::string(chars_.data(), N); }
+    std::string_view View() const { return std::string_view(chars_.data(), N); }
     const char* data() const { return chars_.data(); }
 
     void CopyFrom(const std::uint8_t* raw) { std::copy_n(raw, N, chars_.data()); }

@@ -3,6 +3,7 @@
 // fixed-length record files, text lines, delete, rename and atomic replace.
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <span>
 #include <stdexcept>
 #include <string>
@@ -31,6 +32,10 @@ private:
 // name absolute. The name is UTF-8.
 std::filesystem::path ResolveName(std::string_view name);
 
+// The name as it stands, with "\" as "/" and the trailing blanks of its parts removed: what
+// ResolveName gives when that file exists. Found on the file system or not.
+std::filesystem::path ExactName(std::string_view name);
+
 // Splits a name at "\" and "/" into its non-empty parts.
 std::vector<std::string> SplitName(std::string_view name);
 
@@ -38,11 +43,15 @@ std::vector<std::string> SplitName(std::string_view name);
 // (ASCII and the Latin-1 letters in UTF-8).
 bool SameFileName(std::string_view a, std::string_view b);
 
+class RecordFile;
+RecordFile OpenRecordFile(std::string_view name, std::size_t recordLength);
+
 // A random-access file of fixed-length records without a header. Record n counts from 1.
 class RecordFile {
 public:
-    // Opens for reading and writing, creating a missing file empty. A file that exists but may
-    // only be read is opened read-only. Throws FileError when neither works.
+    // Opens for reading and writing, creating a missing file empty (its name made durable at
+    // once). A file that exists but may only be read is opened read-only. Throws FileError when
+    // neither works.
     RecordFile(const std::filesystem::path& path, std::size_t recordLength);
     ~RecordFile();
     RecordFile(const RecordFile&) = delete;
@@ -71,13 +80,26 @@ public:
     void Sync();
 
 private:
+    friend RecordFile OpenRecordFile(std::string_view name, std::size_t recordLength);
+    RecordFile(std::filesystem::path path, std::size_t recordLength, int fd)
+        : path_(std::move(path)), recordLength_(recordLength == 0 ? 1 : recordLength), fd_(fd) {}
+
     std::filesystem::path path_;
     std::size_t recordLength_ = 1;
     int fd_ = -1;
 };
 
+// Opens a name built by plain concatenation (DataPath + "Level001.qib") as a record file: the
+// name as it stands first, which is the common case and costs one system call, else resolved as
+// ResolveName does, creating a missing file.
+RecordFile OpenRecordFile(std::string_view name, std::size_t recordLength);
+
 // Reads a whole file; an absent file gives an empty result. Throws FileError on other failures.
 std::vector<std::uint8_t> ReadWholeFile(const std::filesystem::path& path);
+// Reads a whole file (opened read-only) into the memory that place gives once the file's length
+// is known, up to that memory's size; returns the file's length. Throws FileError.
+std::uint64_t ReadWholeFileInto(const std::filesystem::path& path,
+                                const std::function<std::span<std::uint8_t>(std::uint64_t)>& place);
 
 // Reads a text file line by line. Lines end in CR LF; a lone LF or CR also ends a line.
 class TextLineReader {
@@ -92,12 +114,15 @@ private:
     std::size_t pos_ = 0;
 };
 
-// Deletes a file; returns false when there was none. Throws FileError on other failures.
+// Deletes a file and makes the deletion durable; returns false when there was none. Throws
+// FileError on other failures.
 bool DeleteFile(const std::filesystem::path& path);
-// Renames within one folder, replacing the target. Throws FileError.
+// Renames within one folder, replacing the target, and makes the new name durable. Throws
+// FileError.
 void RenameFile(const std::filesystem::path& from, const std::filesystem::path& to);
-// Replaces the whole file: writes a temporary file in the same folder, flushes it and renames
-// it over the old one, so an interruption leaves either the old or the new file.
+// Replaces the whole file: writes a temporary file in the same folder, flushes it, renames it
+// over the old one and flushes the folder, so an interruption or a power cut leaves either the
+// old or the new file.
 void AtomicReplace(const std::filesystem::path& path, std::span<const std::uint8_t> bytes);
 // Flushes a folder's entries (after a rename) to the disk.
 void SyncFolder(const std::filesystem::path& folder);

@@ -5,7 +5,8 @@ quib_install_deps() {
     local pkgs=(build-essential cmake qt6-base-dev qt6-base-dev-tools libgl-dev libgtest-dev
                 libgmock-dev googletest libbenchmark-dev qt6-translations-l10n xvfb xauth xdotool
                 fonts-dejavu-core imagemagick libxcb1-dev dpkg-dev help2man
-                desktop-file-utils appstream openbox libgraphviz-dev libgvc6)
+                desktop-file-utils appstream openbox libgraphviz-dev libgvc6
+                clang libclang-rt-14-dev python3)
     local missing=()
     for p in "${pkgs[@]}"; do
         dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

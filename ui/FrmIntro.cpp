@@ -3,6 +3,7 @@
 #include "data/SaveStore.h"
 #include "data/Settings.h"
 #include "engine/Level.h"
+#include "ui/BuiltInImage.h"
 #include "ui/FrmDaten.h"
 #include "ui/FrmHelp.h"
 #include "ui/FrmSAV.h"
@@ -36,7 +37,7 @@ FrmIntro::FrmIntro(Session& session) : Form(session, QStringLiteral("frmIntro"))
                    .sizable = false,
                    .inTaskBar = false});
     setWindowTitle(QStringLiteral("3 Level - Demo: Anti KXQ Adventure Game"));
-    setWindowIcon(QIcon(QStringLiteral(":/assets/quibgame-32.png")));
+    setWindowIcon(QIcon(BuiltInPixmap(QStringLiteral(":/assets/quibgame-32.png"), "png")));
     SetClientSizeTw(7605, 4770);
 
     Timer1 = new QTimer(this);
@@ -46,7 +47,7 @@ FrmIntro::FrmIntro(Session& session) : Form(session, QStringLiteral("frmIntro"))
 
     // The splash lies behind every other control and reaches past the client area.
     imgIntro = MakeImage(this, QStringLiteral("imgIntro"), QRect(0, 120, 7695, 4845), false);
-    imgIntro->setPixmap(QPixmap(QStringLiteral(":/assets/splash.bmp")));
+    imgIntro->setPixmap(BuiltInPixmap(QStringLiteral(":/assets/splash.bmp"), "bmp"));
 
     fraWahl = MakeFrame(this, QStringLiteral("fraWahl"),
                         QStringLiteral("Wähle eine Option und klick auf OK:"),

@@ -92,7 +92,10 @@ TEST(DeriveDataPath, TrimsAndEndsInBackslash) {
         std::string folder, path;
     } cases[] = {{"C:\\Spiel", "C:\\Spiel\\"},   {"C:\\Spiel\\", "C:\\Spiel\\"},
                  {"  C:\\Spiel  ", "C:\\Spiel\\"}, {"   ", "\\"},
-                 {"/home/x/Qu\xE4l", "/home/x/Quäl\\"}};
+                 {"/home/x/Qu\xE4l", "/home/x/Quäl\\"},
+                 // the name ends at its first NUL, whatever follows it
+                 {std::string("C:\\Spiel\0\0 x", 12), "C:\\Spiel\\"},
+                 {std::string("\0C:\\Spiel", 9), "\\"}};
     for (auto& c : cases)
         EXPECT_EQ(DeriveDataPath(FixedText<256>(c.folder)), c.path) << c.folder;
 }
@@ -161,4 +164,40 @@ TEST_F(SettingsFixture, WriteBackReplacesTheFileInsteadOfWritingIntoIt) {
     EXPECT_EQ(ReadBytes(Ini()), ToVector(game.settings.Encode()));
     for (const auto& entry : std::filesystem::directory_iterator(dir / "config"))
         EXPECT_EQ(entry.path().filename(), "QuibGame.Ini") << "left behind: " << entry.path();
+}
+
+// A DataFolder field that the setup program filled with NULs after the folder's name names that
+// folder: start-up finds its level-0 file.
+TEST_F(SettingsFixture, DataFolderEndsAtItsFirstNul) {
+    SettingsRecord r;
+    r.DataFolder = DataFolder().string();
+    auto bytes = ToVector(r.Encode());
+    const std::string name = DataFolder().string();
+    std::fill(bytes.begin() + 436 + static_cast<long>(name.size()), bytes.begin() + 692, 0);
+    WriteBytes(Ini(), bytes);
+    WriteLevel0(1);
+    ASSERT_TRUE(LoadSettings(game, messages, end));
+    EXPECT_TRUE(messages.shown.empty());
+    EXPECT_EQ(game.state.DataPath, name + "\\");
+    EXPECT_TRUE(std::filesystem::exists(DataFolder() / "Level000.qib"));
+}
+
+// Only record 1 belongs to the game: a longer settings file keeps every byte after it.
+TEST_F(SettingsFixture, WriteBackKeepsEveryByteAfterTheRecord) {
+    SettingsRecord r = WriteSettings(DataFolder().string());
+    auto bytes = ToVector(r.Encode());
+    std::vector<std::uint8_t> tail(1000);
+    for (std::size_t i = 0; i < tail.size(); ++i)
+        tail[i] = static_cast<std::uint8_t>(i * 7);
+    bytes.insert(bytes.end(), tail.begin(), tail.end());
+    WriteBytes(Ini(), bytes);
+    WriteLevel0(1);
+    ASSERT_TRUE(LoadSettings(game, messages, end));
+    SaveSettings(game);
+
+    auto after = ReadBytes(Ini());
+    ASSERT_EQ(after.size(), 704u + tail.size());
+    auto record = ToVector(game.settings.Encode());
+    EXPECT_TRUE(std::equal(record.begin(), record.end(), after.begin()));
+    EXPECT_TRUE(std::equal(tail.begin(), tail.end(), after.begin() + 704));
 }

@@ -6,6 +6,12 @@
 #include "platform/Files.h"
 
 #include <algorithm>
+#include <array>
+#include <bit>
+#include <cstddef>
+#include <type_traits>
+#include <unordered_map>
+#include <unordered_set>
 #include <deque>
 #include <fstream>
 #include <map>
@@ -19,7 +25,16 @@ namespace {
 
 constexpr const char* kNoPictureNotice = "Fehler: Es konnte kein Bild gefunden werden";
 
-bool IsOffered(const QuestionRecord& q, std::size_t k) { return !Trim(q.AnswerText[k].Str()).empty(); }
+// Blanks only (or nothing): what Trim leaves empty, found without building a string.
+bool Blank(std::string_view s) { return s.find_first_not_of(' ') == std::string_view::npos; }
+
+bool IsOffered(const QuestionRecord& q, std::size_t k) { return !Blank(q.AnswerText[k].View()); }
+
+// What an answer does, worked out once per answer: the checks below ask it several times for
+// each of the 400,000 answers of a large content set.
+enum class Kind : std::uint8_t { NotOffered, Item, Iq, GameOver, NextLevel };
+
+bool Leaves(Kind k) { return k == Kind::GameOver || k == Kind::NextLevel; }
 
 bool HasNul(std::string_view s) { return s.find('\0') != std::string_view::npos; }
 
@@ -44,22 +59,63 @@ std::string Ranges(const std::vector<int>& sorted) {
     return s;
 }
 
+// Where a QuestionRecord in memory has the layout of the file (little-endian, no padding), a level
+// file is read straight into its records: a content set of 100 MB is then copied once, not
+// decoded field by field. Elsewhere it is decoded.
+#define QUIB_AT(field, offset) (offsetof(QuestionRecord, field) == (offset))
+constexpr bool kRecordIsFileLayout =
+    std::endian::native == std::endian::little && sizeof(QuestionRecord) == QuestionRecord::kSize &&
+    std::is_trivially_copyable_v<QuestionRecord> && std::is_standard_layout_v<QuestionRecord> &&
+    QUIB_AT(PictureFile, 0) && QUIB_AT(QuestionText, 12) && QUIB_AT(AnswerText, 272) &&
+    QUIB_AT(NextQuestion, 672) && QUIB_AT(Action, 680) && QUIB_AT(Amount, 840) &&
+    QUIB_AT(RequiredItem, 848) && QUIB_AT(RequiredCount, 1008);
+#undef QUIB_AT
+
+// The whole records of a level file; returns the file's length.
+std::uint64_t ReadQuestions(const fs::path& path, std::vector<QuestionRecord>& q) {
+    if constexpr (kRecordIsFileLayout) {
+        return ReadWholeFileInto(path, [&](std::uint64_t length) {
+            q.resize(static_cast<std::size_t>(length / QuestionRecord::kSize));
+            return std::span<std::uint8_t>(reinterpret_cast<std::uint8_t*>(q.data()),
+                                           q.size() * QuestionRecord::kSize);
+        });
+    } else {
+        std::vector<std::uint8_t> bytes = ReadWholeFile(path);
+        q = LevelContent::Decode(bytes).questions;
+        return bytes.size();
+    }
+}
+
+// Heterogeneous look-up of text keys by string_view, without building a string per look-up.
+struct TextHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+};
+using TextSet = std::unordered_set<std::string, TextHash, std::equal_to<>>;
+
 struct LevelData {
     int number = 0;
     fs::path path;
     std::uint64_t length = 0;
-    std::vector<QuestionRecord> q;
+    std::size_t count = 0; // whole records: questions
     std::size_t tail = 0;
+    // What the ways through the level need, kept for every level; the records themselves are
+    // read again level by level for the checks of each question, so that a content set of
+    // 100 MB is never held in memory at once.
+    std::vector<std::array<Kind, 4>> kinds;               // index q - 1
+    std::vector<std::array<std::int16_t, 4>> next;        // index q - 1
     std::vector<bool> reachable; // index q - 1
     bool reached = false;        // the game can come to this level
     bool reachableNextLevel = false;
     bool reachableGameOver = false;
     std::vector<int> trapped;
+    std::vector<QuestionRecord> questions; // only when the caller keeps the records
 };
 
 class Checker {
 public:
-    explicit Checker(fs::path folder) : folder_(std::move(folder)) {}
+    Checker(fs::path folder, bool keepRecords)
+        : folder_(std::move(folder)), keepRecords_(keepRecords) {}
 
     CheckReport Run() {
         std::error_code ec;
@@ -88,7 +144,7 @@ public:
         CheckItemNames();
         CheckRatings();
         for (auto& [n, level] : levels_)
-            rep_.levels.push_back({n, std::move(level.q), std::move(level.reachable),
+            rep_.levels.push_back({n, std::move(level.questions), std::move(level.reachable),
                                    std::move(level.trapped)});
         std::stable_sort(rep_.findings.begin(), rep_.findings.end(),
                          [](const Finding& a, const Finding& b) {
@@ -102,6 +158,24 @@ public:
     }
 
 private:
+    // The keyword and the keyword it looks like, of each distinct action field.
+    struct ActionFacts {
+        Kind kind = Kind::Item;
+        std::string lookalike;
+    };
+    const ActionFacts& Facts(std::string_view action) {
+        auto it = actionFacts_.find(action);
+        if (it != actionFacts_.end())
+            return it->second;
+        ActionFacts f;
+        std::string kw = ActionKeyword(action);
+        f.kind = kw == "GAME OVER" ? Kind::GameOver : kw == "NEXT LEVEL" ? Kind::NextLevel
+                 : kw == "IQ"      ? Kind::Iq
+                                   : Kind::Item;
+        f.lookalike = LookalikeKeyword(action);
+        return actionFacts_.emplace(std::string(action), std::move(f)).first->second;
+    }
+
     Finding& Add(Severity s, int level, int question, int answer, std::string msg) {
         Finding f;
         f.severity = s;
@@ -154,20 +228,27 @@ private:
             LevelData d;
             d.number = n;
             d.path = ResolveName(state_.DataPath + name);
-            std::vector<std::uint8_t> bytes;
             try {
-                bytes = ReadWholeFile(d.path);
+                d.length = ReadQuestions(d.path, scratch_);
             } catch (const FileError& e) {
                 Add(Severity::Error, n, 0, 0, "cannot read " + name + ": " + e.what());
                 continue;
             }
-            d.length = bytes.size();
-            LevelContent content = LevelContent::Decode(bytes);
-            d.q = std::move(content.questions);
-            d.tail = content.tail.size();
-            d.reachable.assign(d.q.size(), false);
-            rep_.notes.push_back(d.path.filename().string() + ": " + std::to_string(d.q.size()) +
-                                 (d.q.size() == 1 ? " question" : " questions"));
+            d.tail = static_cast<std::size_t>(d.length % QuestionRecord::kSize);
+            d.count = scratch_.size();
+            d.reachable.assign(d.count, false);
+            d.kinds.resize(d.count);
+            d.next.resize(d.count);
+            for (std::size_t i = 0; i < d.count; ++i) {
+                const QuestionRecord& q = scratch_[i];
+                d.next[i] = q.NextQuestion;
+                for (std::size_t k = 0; k < 4; ++k)
+                    d.kinds[i][k] = IsOffered(q, k) ? Facts(q.Action[k].View()).kind
+                                                    : Kind::NotOffered;
+            }
+            CollectItems(d, scratch_);
+            rep_.notes.push_back(d.path.filename().string() + ": " + std::to_string(d.count) +
+                                 (d.count == 1 ? " question" : " questions"));
             if (d.length == 0)
                 Add(Severity::Warning, n, 0, 0, name + " is empty: the game counts it as missing");
             else if (d.tail != 0)
@@ -181,53 +262,65 @@ private:
 
     LevelData* Level(int n) {
         auto it = levels_.find(n);
-        if (it == levels_.end() || it->second.q.empty())
+        if (it == levels_.end() || it->second.count == 0)
             return nullptr;
         return &it->second;
     }
 
     // The action fields that put an item into the inventory: exactly these names can meet a
-    // requirement, which compares all 40 characters.
-    void CollectGivenItems() {
-        for (auto& [n, level] : levels_) {
-            for (const QuestionRecord& q : level.q) {
-                for (std::size_t k = 0; k < 4; ++k) {
-                    if (!IsOffered(q, k))
-                        continue;
-                    std::string kw = ActionKeyword(q.Action[k].Str());
-                    if (kw == "GAME OVER" || kw == "NEXT LEVEL")
-                        continue;
-                    if (q.Amount[k] > 0)
-                        given_.insert(q.Action[k].Str());
-                    givenAnyAmount_.insert(q.Action[k].Str());
-                }
+    // requirement, which compares all 40 characters. And the item names for CheckItemNames, each
+    // with the first answer that names it.
+    void CollectItems(const LevelData& level, const std::vector<QuestionRecord>& records) {
+        for (std::size_t i = 0; i < records.size(); ++i) {
+            const QuestionRecord& q = records[i];
+            for (std::size_t k = 0; k < 4; ++k) {
+                Kind kind = level.kinds[i][k];
+                if (kind == Kind::NotOffered || Leaves(kind))
+                    continue;
+                std::string_view action = q.Action[k].View();
+                if (q.Amount[k] > 0 && given_.find(action) == given_.end())
+                    given_.emplace(action);
+                if (givenAnyAmount_.find(action) == givenAnyAmount_.end())
+                    givenAnyAmount_.emplace(action);
+                if (kind != Kind::Item)
+                    continue;
+                std::string t = Trim(action);
+                if (t.empty() || HasNul(t))
+                    continue;
+                itemNames_.emplace(t, Where{level.number, static_cast<int>(i + 1),
+                                            static_cast<int>(k + 1)});
             }
         }
     }
 
+    void CollectGivenItems() {
+        givenSorted_.assign(givenAnyAmount_.begin(), givenAnyAmount_.end());
+        std::sort(givenSorted_.begin(), givenSorted_.end());
+    }
+
     void Reach(LevelData& level) {
-        if (level.q.empty())
+        if (level.count == 0)
             return;
         std::deque<int> todo{1};
         level.reachable[0] = true;
         while (!todo.empty()) {
             int qn = todo.front();
             todo.pop_front();
-            const QuestionRecord& q = level.q[static_cast<std::size_t>(qn - 1)];
+            const auto& nexts = level.next[static_cast<std::size_t>(qn - 1)];
+            const auto& kinds = level.kinds[static_cast<std::size_t>(qn - 1)];
             for (std::size_t k = 0; k < 4; ++k) {
-                if (!IsOffered(q, k))
+                if (kinds[k] == Kind::NotOffered)
                     continue;
-                std::string kw = ActionKeyword(q.Action[k].Str());
-                if (kw == "GAME OVER") {
+                if (kinds[k] == Kind::GameOver) {
                     level.reachableGameOver = true;
                     continue;
                 }
-                if (kw == "NEXT LEVEL") {
+                if (kinds[k] == Kind::NextLevel) {
                     level.reachableNextLevel = true;
                     continue;
                 }
-                int next = q.NextQuestion[k];
-                if (next >= 1 && next <= static_cast<int>(level.q.size()) &&
+                int next = nexts[k];
+                if (next >= 1 && next <= static_cast<int>(level.count) &&
                     !level.reachable[static_cast<std::size_t>(next - 1)]) {
                     level.reachable[static_cast<std::size_t>(next - 1)] = true;
                     todo.push_back(next);
@@ -261,62 +354,95 @@ private:
                 break;
         }
         for (auto& [n, level] : levels_) {
-            if (!level.reached && !level.q.empty())
+            if (!level.reached && level.count > 0)
                 Add(Severity::Warning, n, 0, 0,
                     "no NEXT LEVEL leads to " + LevelFileName(static_cast<std::int16_t>(n)) +
                         ": the game never shows it");
         }
     }
 
-    void CheckPicture(const LevelData& level, int qn, const QuestionRecord& q) {
-        std::string name = q.PictureFile.Str();
-        if (Trim(name).empty())
-            return;
+    // What a picture name gives, found once per distinct name: a content set names the same few
+    // pictures from thousands of questions.
+    enum class PictureVerdict { Fine, HasNul, LeavesFolder, Missing, NotAPicture };
+    PictureVerdict PictureOf(const std::string& name) {
+        auto it = pictures_.find(name);
+        if (it != pictures_.end())
+            return it->second;
+        PictureVerdict v = PictureVerdict::Fine;
         if (HasNul(name)) {
+            v = PictureVerdict::HasNul;
+        } else if (auto file = PictureFile(state_, name); !file) {
+            v = PictureVerdict::LeavesFolder;
+        } else if (picturesPresent_) {
+            std::error_code ec;
+            if (!fs::is_regular_file(*file, ec))
+                v = PictureVerdict::Missing;
+            else if (PictureKind(*file).empty())
+                v = PictureVerdict::NotAPicture;
+        }
+        return pictures_.emplace(name, v).first->second;
+    }
+
+    void CheckPicture(const LevelData& level, int qn, const QuestionRecord& q) {
+        if (Blank(q.PictureFile.View()))
+            return;
+        std::string name = q.PictureFile.Str();
+        switch (PictureOf(name)) {
+        case PictureVerdict::Fine:
+            break;
+        case PictureVerdict::HasNul:
             Add(Severity::Warning, level.number, qn, 0,
                 "the picture name " + Quote(name) +
                     " holds NUL characters (a field never assigned): the game finds no such "
                     "picture and shows \"" + kNoPictureNotice + "\"")
                 .kind = FindingKind::MissingPicture;
-            return;
-        }
-        auto file = PictureFile(state_, name);
-        if (!file) {
+            break;
+        case PictureVerdict::LeavesFolder:
             Add(Severity::Error, level.number, qn, 0,
                 "the picture name " + Quote(name) + " leaves the QuibPics folder")
                 .kind = FindingKind::MissingPicture;
-            return;
-        }
-        if (!picturesPresent_)
-            return;
-        std::error_code ec;
-        if (!fs::is_regular_file(*file, ec)) {
+            break;
+        case PictureVerdict::Missing:
             Add(Severity::Error, level.number, qn, 0,
                 "the picture QuibPics\\" + Show(name) + " is missing (the game shows \"" +
-                    kNoPictureNotice + "\" instead)").kind = FindingKind::MissingPicture;
-            return;
-        }
-        if (PictureKind(*file).empty())
+                    kNoPictureNotice + "\" instead)")
+                .kind = FindingKind::MissingPicture;
+            break;
+        case PictureVerdict::NotAPicture:
             Add(Severity::Warning, level.number, qn, 0,
                 "QuibPics\\" + Show(name) + " is not a BMP, GIF, PNG or JPEG picture");
+            break;
+        }
     }
 
     void CheckRequirement(const LevelData& level, int qn, const QuestionRecord& q, std::size_t k) {
-        std::string req = q.RequiredItem[k].Str();
-        if (Trim(req).empty())
+        if (Blank(q.RequiredItem[k].View()))
             return;
+        std::string req = q.RequiredItem[k].Str();
         int a = static_cast<int>(k) + 1;
         bool met = q.RequiredCount[k] <= 0 ? givenAnyAmount_.count(req) > 0 : given_.count(req) > 0;
-        if (met) {
-            if (q.RequiredCount[k] <= 0)
-                Add(Severity::Warning, level.number, qn, a,
-                    "requires " + Quote(req) + " with the count " +
-                        std::to_string(q.RequiredCount[k]) +
-                        ": any slot carrying the name meets it, even one with the count 0");
+        if (!met) {
+            // The hint is the same for the same field and kind of count: worked out once.
+            auto key = std::make_pair(req, q.RequiredCount[k] > 0);
+            auto it = unmetHints_.find(key);
+            if (it == unmetHints_.end())
+                it = unmetHints_.emplace(key, UnmetHint(req, q.RequiredCount[k])).first;
+            Add(Severity::Error, level.number, qn, a,
+                "requires " + Quote(req) + ", but no answer of any level gives that item: the "
+                                           "answer is always refused" + it->second)
+                .kind = FindingKind::Refused;
             return;
         }
+        if (q.RequiredCount[k] <= 0)
+            Add(Severity::Warning, level.number, qn, a,
+                "requires " + Quote(req) + " with the count " +
+                    std::to_string(q.RequiredCount[k]) +
+                    ": any slot carrying the name meets it, even one with the count 0");
+    }
+
+    std::string UnmetHint(const std::string& req, std::int16_t count) const {
         std::string hint;
-        for (const std::string& g : givenAnyAmount_) {
+        for (const std::string& g : givenSorted_) { // in order: the first look-alike is named
             if (g == req)
                 continue; // the same field: its amounts are the trouble (below), not its spelling
             if (UpperCase(Trim(g)) == UpperCase(Trim(req))) {
@@ -328,21 +454,18 @@ private:
                 break;
             }
         }
-        if (hint.empty() && q.RequiredCount[k] > 0 && givenAnyAmount_.count(req) > 0)
+        if (hint.empty() && count > 0 && givenAnyAmount_.count(req) > 0)
             hint = " (answers name it, but none adds a positive amount)";
-        Add(Severity::Error, level.number, qn, a,
-            "requires " + Quote(req) + ", but no answer of any level gives that item: the "
-                                       "answer is always refused" + hint)
-            .kind = FindingKind::Refused;
+        return hint;
     }
 
     void CheckAnswer(const LevelData& level, int qn, const QuestionRecord& q, std::size_t k) {
         int a = static_cast<int>(k) + 1;
-        std::string text = q.AnswerText[k].Str();
-        bool offered = IsOffered(q, k);
-        if (!offered) {
-            bool otherFields = q.NextQuestion[k] != 0 || !Trim(q.Action[k].Str()).empty() ||
-                               q.Amount[k] != 0 || !Trim(q.RequiredItem[k].Str()).empty() ||
+        std::string_view text = q.AnswerText[k].View();
+        const Kind kind = level.kinds[static_cast<std::size_t>(qn - 1)][k];
+        if (kind == Kind::NotOffered) {
+            bool otherFields = q.NextQuestion[k] != 0 || !Blank(q.Action[k].View()) ||
+                               q.Amount[k] != 0 || !Blank(q.RequiredItem[k].View()) ||
                                q.RequiredCount[k] != 0;
             if (otherFields)
                 Add(Severity::Warning, level.number, qn, a,
@@ -354,15 +477,17 @@ private:
             Add(Severity::Warning, level.number, qn, a,
                 "the answer text was never assigned (NUL characters): the game offers it as an "
                 "empty option");
-        std::string action = q.Action[k].Str();
-        std::string kw = ActionKeyword(action);
-        std::string like = LookalikeKeyword(action);
+        std::string_view action = q.Action[k].View();
+        const std::string& like = Facts(action).lookalike;
+        const std::string kw = kind == Kind::GameOver    ? "GAME OVER"
+                               : kind == Kind::NextLevel ? "NEXT LEVEL"
+                                                         : "";
         if (!like.empty())
             Add(Severity::Error, level.number, qn, a,
                 "the action " + Quote(action) + " looks like the keyword \"" + like +
                     "\" but is not one: the game takes it as an item name");
         if (kw == "GAME OVER" || kw == "NEXT LEVEL") {
-            if (!Trim(q.RequiredItem[k].Str()).empty())
+            if (!Blank(q.RequiredItem[k].View()))
                 Add(Severity::Warning, level.number, qn, a,
                     "the requirement " + Quote(q.RequiredItem[k].Str()) +
                         " is never checked: \"" + kw + "\" answers are always accepted");
@@ -377,14 +502,14 @@ private:
             return;
         }
         int next = q.NextQuestion[k];
-        int n = static_cast<int>(level.q.size());
+        int n = static_cast<int>(level.count);
         if (next < 1 || next > n)
             Add(Severity::Error, level.number, qn, a,
                 "the next question " + std::to_string(next) + " names no record of " +
                     LevelFileName(static_cast<std::int16_t>(level.number)) + " (questions 1 to " +
                     std::to_string(n) + ")" + (next == 0 ? ": no \"next:\" given?" : ""))
                 .kind = FindingKind::MissingRecord;
-        if (Trim(action).empty() && q.Amount[k] != 0)
+        if (Blank(action) && q.Amount[k] != 0)
             Add(Severity::Warning, level.number, qn, a,
                 "a blank action with the amount " + std::to_string(q.Amount[k]) +
                     " puts an item without a name into the inventory");
@@ -396,16 +521,32 @@ private:
     }
 
     void CheckLevel(LevelData& level) {
-        int n = static_cast<int>(level.q.size());
+        if (level.count == 0)
+            return;
+        // The records again, into the one buffer that every level uses in turn.
+        try {
+            ReadQuestions(level.path, scratch_);
+        } catch (const FileError&) {
+            scratch_.clear();
+        }
+        if (scratch_.size() != level.count) {
+            Add(Severity::Error, level.number, 0, 0,
+                level.path.filename().string() + " changed while it was checked: check again");
+            return;
+        }
+        const std::vector<QuestionRecord>& records = scratch_;
+        if (keepRecords_)
+            level.questions = scratch_;
+        int n = static_cast<int>(level.count);
         std::vector<int> deadEnds;
         for (int qn = 1; qn <= n; ++qn) {
-            const QuestionRecord& q = level.q[static_cast<std::size_t>(qn - 1)];
+            const QuestionRecord& q = records[static_cast<std::size_t>(qn - 1)];
             bool reachable = level.reachable[static_cast<std::size_t>(qn - 1)];
             if (!reachable)
                 Add(Severity::Warning, level.number, qn, 0,
                     "no path from question 1 reaches this question")
                     .kind = FindingKind::Unreachable;
-            if (AllNul(q.QuestionText.Str()))
+            if (AllNul(q.QuestionText.View()))
                 Add(Severity::Warning, level.number, qn, 0,
                     "the question text was never assigned (NUL characters)");
             CheckPicture(level, qn, q);
@@ -426,24 +567,34 @@ private:
                         .kind = FindingKind::DeadEnd;
             }
         }
-        // Which questions can still get out of the level (NEXT LEVEL or GAME OVER)?
+        // Which questions can still get out of the level (NEXT LEVEL or GAME OVER)? Searched
+        // backwards from the answers that leave, along the answers that lead to a question.
         std::vector<bool> out(static_cast<std::size_t>(n), false);
-        for (bool changed = true; changed;) {
-            changed = false;
-            for (int qn = 1; qn <= n; ++qn) {
-                if (out[static_cast<std::size_t>(qn - 1)])
+        std::vector<std::vector<int>> comesFrom(static_cast<std::size_t>(n));
+        std::vector<int> todo;
+        for (int qn = 1; qn <= n; ++qn) {
+            const auto& kinds = level.kinds[static_cast<std::size_t>(qn - 1)];
+            for (std::size_t k = 0; k < 4; ++k) {
+                if (kinds[k] == Kind::NotOffered)
                     continue;
-                const QuestionRecord& q = level.q[static_cast<std::size_t>(qn - 1)];
-                for (std::size_t k = 0; k < 4 && !out[static_cast<std::size_t>(qn - 1)]; ++k) {
-                    if (!IsOffered(q, k))
-                        continue;
-                    std::string kw = ActionKeyword(q.Action[k].Str());
-                    int next = q.NextQuestion[k];
-                    if (kw == "GAME OVER" || kw == "NEXT LEVEL" ||
-                        (next >= 1 && next <= n && out[static_cast<std::size_t>(next - 1)])) {
+                int next = level.next[static_cast<std::size_t>(qn - 1)][k];
+                if (Leaves(kinds[k])) {
+                    if (!out[static_cast<std::size_t>(qn - 1)]) {
                         out[static_cast<std::size_t>(qn - 1)] = true;
-                        changed = true;
+                        todo.push_back(qn);
                     }
+                } else if (next >= 1 && next <= n) {
+                    comesFrom[static_cast<std::size_t>(next - 1)].push_back(qn);
+                }
+            }
+        }
+        while (!todo.empty()) {
+            int qn = todo.back();
+            todo.pop_back();
+            for (int from : comesFrom[static_cast<std::size_t>(qn - 1)]) {
+                if (!out[static_cast<std::size_t>(from - 1)]) {
+                    out[static_cast<std::size_t>(from - 1)] = true;
+                    todo.push_back(from);
                 }
             }
         }
@@ -477,23 +628,7 @@ private:
     // The inventory search finds an item by a part of its name, letter case ignored, so one item
     // name inside another lets an answer change the wrong item.
     void CheckItemNames() {
-        struct Where {
-            int level, question, answer;
-        };
-        std::map<std::string, Where> names; // trimmed name -> first answer naming it
-        for (auto& [n, level] : levels_) {
-            for (std::size_t qi = 0; qi < level.q.size(); ++qi) {
-                const QuestionRecord& q = level.q[qi];
-                for (std::size_t k = 0; k < 4; ++k) {
-                    if (!IsOffered(q, k) || !ActionKeyword(q.Action[k].Str()).empty())
-                        continue;
-                    std::string t = Trim(q.Action[k].Str());
-                    if (t.empty() || HasNul(t))
-                        continue;
-                    names.emplace(t, Where{n, static_cast<int>(qi + 1), static_cast<int>(k + 1)});
-                }
-            }
-        }
+        const auto& names = itemNames_;
         for (const auto& [name, where] : names) {
             if (ContainsNoCase(name, "IQ"))
                 Add(Severity::Warning, where.level, where.question, where.answer,
@@ -611,12 +746,22 @@ private:
     }
 
     fs::path folder_;
+    bool keepRecords_ = false;
     fs::path picturesFolder_;
     bool picturesPresent_ = false;
     GameState state_;
     CheckReport rep_;
     std::map<int, LevelData> levels_;
-    std::set<std::string> given_, givenAnyAmount_;
+    TextSet given_, givenAnyAmount_;
+    std::vector<std::string> givenSorted_;
+    std::vector<QuestionRecord> scratch_; // the records of the level being read
+    struct Where {
+        int level, question, answer;
+    };
+    std::map<std::string, Where> itemNames_; // trimmed name -> first answer naming it
+    std::unordered_map<std::string, ActionFacts, TextHash, std::equal_to<>> actionFacts_;
+    std::map<std::string, PictureVerdict> pictures_;
+    std::map<std::pair<std::string, bool>, std::string> unmetHints_;
     int lastLevel_ = 0;
 };
 
@@ -650,7 +795,9 @@ int CheckReport::Warnings() const {
     return static_cast<int>(findings.size()) - Errors();
 }
 
-CheckReport CheckDataFolder(const fs::path& folder) { return Checker(folder).Run(); }
+CheckReport CheckDataFolder(const fs::path& folder, bool keepRecords) {
+    return Checker(folder, keepRecords).Run();
+}
 
 std::string ShowField(std::string_view field) {
     std::string t = Trim(field);

@@ -40,7 +40,7 @@ struct Finding {
 // A level file as the check read it.
 struct CheckedLevel {
     int number = 0;
-    std::vector<QuestionRecord> questions;
+    std::vector<QuestionRecord> questions; // only when the check was asked to keep them
     std::vector<bool> reachable; // index question - 1: some way from question 1 leads there
     std::vector<int> trapped;    // reachable questions with answers, but no way to NEXT LEVEL
                                  // or GAME OVER
@@ -55,7 +55,9 @@ struct CheckReport {
     int Warnings() const;
 };
 
-CheckReport CheckDataFolder(const std::filesystem::path& folder);
+// keepRecords: the report's levels carry their question records too (the story map draws
+// them); without it only what the ways through the levels need is kept, level by level.
+CheckReport CheckDataFolder(const std::filesystem::path& folder, bool keepRecords = false);
 
 // What kind of picture a file holds, from its first bytes: "BMP", "GIF", "PNG", "JPEG", or empty
 // when it is none of these.

@@ -734,7 +734,7 @@ Map DrawMap(const MapOptions& o) {
     std::error_code ec;
     if (!fs::is_directory(o.folder, ec))
         throw std::runtime_error("the data folder " + o.folder.string() + " does not exist");
-    CheckReport check = CheckDataFolder(o.folder);
+    CheckReport check = CheckDataFolder(o.folder, /*keepRecords=*/true);
     if (o.level) {
         auto it = std::find_if(check.levels.begin(), check.levels.end(),
                                [&](const CheckedLevel& l) { return l.number == *o.level; });
