@@ -54,7 +54,7 @@ FrmIntro::FrmIntro(Session& session) : Form(session, QStringLiteral("frmIntro"))
                    .sizable = false,
                    .inTaskBar = false});
     setWindowTitle(QStringLiteral("3 Level - Demo: Anti KXQ Adventure Game"));
-    setWindowIcon(QIcon(BuiltInPixmap(QStringLiteral(":/assets/quibgame-32.png"), "png")));
+    setWindowIcon(QIcon(BuiltInPixmap(QStringLiteral(":/assets/quibgame-32.bmp"), "bmp")));
     SetClientSizeTw(7605, 4770);
 
     Timer1 = new QTimer(this);
@@ -65,13 +65,21 @@ FrmIntro::FrmIntro(Session& session) : Form(session, QStringLiteral("frmIntro"))
     // The splash lies behind every other control and reaches past the client area.
     imgIntro = MakeImage(this, QStringLiteral("imgIntro"), QRect(0, 120, 7695, 4845), false);
     imgIntro->setPixmap(BuiltInPixmap(QStringLiteral(":/assets/splash.bmp"), "bmp"));
+    // Shown by FinishLoad, right after the window, before anything of it is drawn.
+    imgIntro->hide();
 
+    finishWhenShown_ = true;
     screenReaderWatch_ = std::make_unique<ScreenReaderWatch>(*this);
-    if (QAccessible::isActive())
-        MakeChoices();
 }
 
 FrmIntro::~FrmIntro() = default;
+
+void FrmIntro::FinishLoad() {
+    imgIntro->show();
+    if (QAccessible::isActive())
+        MakeChoices();
+    Form::FinishLoad();
+}
 
 void FrmIntro::MakeChoices() {
     if (choicesMade_)

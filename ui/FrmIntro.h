@@ -24,6 +24,7 @@ class FrmIntro : public Form {
 
     void Timer1_Timer();
     void cmdOK_Click();
+    void FinishLoad() override;
 
     // Timer ticks since the load. Only its reaching 3 matters, so it stops there.
     std::int16_t IntroTicks = 0;
