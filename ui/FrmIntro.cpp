@@ -63,7 +63,7 @@ FrmIntro::FrmIntro(Session& session) : Form(session, QStringLiteral("frmIntro"))
     connect(Timer1, &QTimer::timeout, this, [this] { Guard([this] { Timer1_Timer(); }); });
 
     // The splash lies behind every other control and reaches past the client area.
-    imgIntro = MakeImage(this, QStringLiteral("imgIntro"), QRect(0, 120, 7695, 4845), false);
+    imgIntro = MakeStillImage(this, QStringLiteral("imgIntro"), QRect(0, 120, 7695, 4845));
     imgIntro->setPixmap(BuiltInPixmap(QStringLiteral(":/assets/splash.bmp"), "bmp"));
     // Shown by FinishLoad, right after the window, before anything of it is drawn.
     imgIntro->hide();
