@@ -61,7 +61,7 @@ int main(int argc, char** argv) {
     quib::TimeSeededRandom random;
     quib::Session session(game, messages, end, random);
     QApplication::setWindowIcon(
-        QIcon(quib::BuiltInPixmap(QStringLiteral(":/assets/quibgame-32.png"), "png")));
+        QIcon(quib::BuiltInPixmap(QStringLiteral(":/assets/quibgame-32.bmp"), "bmp")));
     session.Start();
     if (session.Ended())
         return 0;

@@ -210,6 +210,38 @@ def save_png16(indexed, path):
     indexed.save(path, bits=4, transparency=15, optimize=False)
 
 
+def bmp32_bytes(width, height, rgba_rows):
+    """A top-down 32-bit BMP with an alpha channel (BITMAPV4HEADER, bit fields), the layout
+    the game reads at start-up straight from its resources. rgba_rows: one bytes object of
+    R, G, B, A per pixel for each row, top row first."""
+    pixels = bytearray()
+    for row in rgba_rows:
+        for x in range(width):
+            r, g, b, a = row[4 * x:4 * x + 4]
+            pixels += bytes((b, g, r, a))
+    info = struct.pack("<IiiHHIIiiII", 108, width, -height, 1, 32, 3, len(pixels),
+                       3780, 3780, 0, 0)
+    info += struct.pack("<IIII", 0x00FF0000, 0x0000FF00, 0x000000FF, 0xFF000000)
+    info += b"BGRs" + bytes(36) + bytes(12)  # sRGB: no end points, no gamma
+    offset = 14 + len(info)
+    return b"BM" + struct.pack("<IHHI", offset + len(pixels), 0, 0, offset) + info + bytes(pixels)
+
+
+def save_bmp32(indexed, path):
+    """The 16-colour icon as a 32-bit BMP: palette index 15 is transparent, as in its PNG."""
+    w, h = indexed.size
+    pal = indexed.getpalette()
+    rows = []
+    for y in range(h):
+        row = bytearray()
+        for x in range(w):
+            i = indexed.getpixel((x, y))
+            row += bytes(pal[3 * i:3 * i + 3]) + bytes((0 if i == 15 else 255,))
+        rows.append(bytes(row))
+    with open(path, "wb") as f:
+        f.write(bmp32_bytes(w, h, rows))
+
+
 def write_ico_4bit(images, path):
     """Writes a classic Windows icon: one 4-bit (16-colour) bitmap with an
     AND mask per image. Pillow 9 only writes PNG-compressed entries, which
@@ -361,6 +393,7 @@ def main():
     icon32 = to_16_colours(draw_warning_icon(32))
     icon16 = to_16_colours(draw_warning_icon(16))
     save_png16(icon32, os.path.join(HERE, "quibgame-32.png"))
+    save_bmp32(icon32, os.path.join(HERE, "quibgame-32.bmp"))  # read at start-up
     write_ico_4bit([icon32, icon16], os.path.join(HERE, "quibgame.ico"))
 
     tilt32 = to_16_colours(draw_warning_icon(32, TILT_DEGREES))

@@ -1,18 +1,20 @@
 #pragma once
-// The program's own pictures (splash, icons), read by Qt's built-in readers for the format that
-// their names say. A QPixmap or QIcon of a bare file name first asks every image plugin of the
-// system whether it can read the file, which loads all of them and their libraries: a large part
-// of the start-up, for pictures whose format is known.
-#include <QImageReader>
+// The program's own pictures (splash, icons). A QPixmap or QIcon of a bare file name first asks
+// every image plugin of the system whether it can read the file, which loads all of them and their
+// libraries; even a QImageReader told the format reads the metadata of every plugin first. The
+// pictures whose format is known are read without either.
+#include <QImage>
 #include <QPixmap>
 #include <QString>
 
 namespace quib {
 
-inline QPixmap BuiltInPixmap(const QString& resource, const char* format) {
-    QImageReader reader(resource, format);
-    reader.setAutoDetectImageFormat(false);
-    return QPixmap::fromImage(reader.read());
-}
+// A BMP of the program's resources: uncompressed 24-bit, or 32-bit with or without an alpha mask,
+// is read here straight from the resource (kept uncompressed in the program, so there is nothing
+// to unpack); any other BMP goes through Qt's BMP reader.
+QImage BuiltInBmp(const QString& resource);
+
+// Qt's built-in reader for the format that the name says.
+QPixmap BuiltInPixmap(const QString& resource, const char* format);
 
 } // namespace quib

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QFontMetrics>
 #include <QKeyEvent>
+#include <QPainter>
 #include <QStyleOptionButton>
 #include <QStyleOptionFocusRect>
 #include <QStylePainter>
@@ -174,8 +175,24 @@ QLineEdit* MakeTextBox(QWidget* parent, const QString& name, QRect twips, const 
     return box;
 }
 
-QLabel* MakeImage(QWidget* parent, const QString& name, QRect twips, bool border) {
-    auto* image = new QLabel(parent);
+namespace {
+
+class StillImage : public QLabel {
+  public:
+    using QLabel::QLabel;
+
+  protected:
+    void paintEvent(QPaintEvent* e) override {
+        QFrame::paintEvent(e);
+        if (pixmap().isNull())
+            return;
+        QPainter p(this);
+        p.setRenderHint(QPainter::SmoothPixmapTransform);
+        p.drawPixmap(contentsRect(), pixmap());
+    }
+};
+
+QLabel* PlaceImage(QLabel* image, const QString& name, QRect twips, bool border) {
     image->setObjectName(name);
     image->setScaledContents(true);
     image->setGeometry(TwRect(twips.x(), twips.y(), twips.width(), twips.height()));
@@ -185,6 +202,16 @@ QLabel* MakeImage(QWidget* parent, const QString& name, QRect twips, bool border
         image->setLineWidth(1);
     }
     return image;
+}
+
+} // namespace
+
+QLabel* MakeImage(QWidget* parent, const QString& name, QRect twips, bool border) {
+    return PlaceImage(new QLabel(parent), name, twips, border);
+}
+
+QLabel* MakeStillImage(QWidget* parent, const QString& name, QRect twips) {
+    return PlaceImage(new StillImage(parent), name, twips, false);
 }
 
 namespace {

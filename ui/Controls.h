@@ -48,6 +48,9 @@ QCheckBox* MakeCheck(QWidget* parent, const QString& name, const QString& text, 
 QLineEdit* MakeTextBox(QWidget* parent, const QString& name, QRect twips, const QFont& font);
 // An image control: a picture stretched to the control's size, with an optional single border.
 QLabel* MakeImage(QWidget* parent, const QString& name, QRect twips, bool border);
+// The same for a picture that is shown once and not changed (the splash): it is stretched
+// while it is drawn, where a label keeps a stretched copy besides the picture.
+QLabel* MakeStillImage(QWidget* parent, const QString& name, QRect twips);
 
 // Names for screen readers. A control with a caption is read by its caption without the "&"
 // (Qt does that and follows caption changes). Every other control of the window gets a name

@@ -145,6 +145,10 @@ void Form::CentreOnScreen() {
     move(CentredPosition(screen->geometry(), OuterSize()));
 }
 
+void Form::FinishLoad() {
+    NameForScreenReaders(this);
+}
+
 void Form::Guard(const std::function<void()>& routine) {
     if (session_.Ended())
         return;
@@ -253,20 +257,30 @@ void FormSlot::Discard() {
 }
 
 Form& FormSlot::Load() {
+    return Load(false);
+}
+
+Form& FormSlot::Load(bool toShow) {
     if (!form_) {
         form_ = factory_(session_).release();
         Form* f = form_;
-        NameForScreenReaders(f);
+        finishPending_ = toShow && f->finishWhenShown_;
+        if (!finishPending_)
+            f->FinishLoad();
         f->Guard([f] { f->Form_Load(); });
     }
     return *form_;
 }
 
 void FormSlot::Show() {
-    Form& f = Load();
+    Form& f = Load(true);
     if (session_.Ended())
         return;
     f.show();
+    if (finishPending_) {
+        finishPending_ = false;
+        f.FinishLoad();
+    }
     f.raise();
     f.activateWindow();
     session_.NoteActivated(&f);

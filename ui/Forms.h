@@ -100,11 +100,17 @@ class Form : public QWidget {
     };
     void SetFrameStyle(FrameStyle style);
 
+    // The part of loading that concerns the accessibility bridge: names for screen readers of
+    // the controls without a caption. Runs when the window is loaded, after its constructor; for
+    // a window that sets finishWhenShown_ and is loaded to be shown, right after it is shown.
+    virtual void FinishLoad();
+
     // Runs an event routine. A failed file operation (FileError) or any other exception is
     // caught here and reported in a message box; nothing runs once the process has ended.
     void Guard(const std::function<void()>& routine);
 
   protected:
+    friend class FormSlot;
     bool event(QEvent* e) override;
     void changeEvent(QEvent* e) override;
     void closeEvent(QCloseEvent* e) override;
@@ -116,6 +122,11 @@ class Form : public QWidget {
     FrameStyle frameStyle_;
     bool hasTitleBar_ = true;
     bool sizable_ = true;
+    // Naming or showing a control starts the accessibility bridge when it is not running yet,
+    // which takes longer than all the rest of a window's start. Qt starts it when a window is
+    // shown, after the window is mapped: the first window of a run sets this, keeps its controls
+    // hidden until FinishLoad and names them there, so that it is mapped first.
+    bool finishWhenShown_ = false;
 
   private:
     // Centred with an estimated frame before the window manager framed the window: centred
@@ -154,11 +165,13 @@ class FormSlot {
     void Discard();
 
   private:
+    Form& Load(bool toShow);
     void GiveKeyboardBack(const Form& leaving);
 
     Session& session_;
     Factory factory_;
     Form* form_ = nullptr;
+    bool finishPending_ = false;
 };
 
 template <class T> class Slot : public FormSlot {

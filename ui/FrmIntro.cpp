@@ -9,6 +9,7 @@
 #include "ui/FrmSAV.h"
 #include "ui/Session.h"
 
+#include <QAccessible>
 #include <QIcon>
 #include <QPixmap>
 
@@ -20,6 +21,22 @@ constexpr const char* kRenamedCaption =
     "Leider kann ich nicht richtig lesen und muss immer hirnlos drauflosklicken...";
 
 } // namespace
+
+// An assistive technology reads the window's controls, hidden ones included: when one turns on
+// before the reveal, the choices are made at once.
+struct FrmIntro::ScreenReaderWatch : QAccessible::ActivationObserver {
+    explicit ScreenReaderWatch(FrmIntro& intro_) : intro(intro_) {
+        QAccessible::installActivationObserver(this);
+    }
+    ~ScreenReaderWatch() override { QAccessible::removeActivationObserver(this); }
+    ScreenReaderWatch(const ScreenReaderWatch&) = delete;
+    ScreenReaderWatch& operator=(const ScreenReaderWatch&) = delete;
+    void accessibilityActiveChanged(bool active) override {
+        if (active)
+            intro.MakeChoices();
+    }
+    FrmIntro& intro;
+};
 
 const char* const FrmIntro::kOptionCaptions[6] = {
     "Was muss ich tun? Was heisst \"Option\", was heisst \"OK\"?",
@@ -37,7 +54,7 @@ FrmIntro::FrmIntro(Session& session) : Form(session, QStringLiteral("frmIntro"))
                    .sizable = false,
                    .inTaskBar = false});
     setWindowTitle(QStringLiteral("3 Level - Demo: Anti KXQ Adventure Game"));
-    setWindowIcon(QIcon(BuiltInPixmap(QStringLiteral(":/assets/quibgame-32.png"), "png")));
+    setWindowIcon(QIcon(BuiltInPixmap(QStringLiteral(":/assets/quibgame-32.bmp"), "bmp")));
     SetClientSizeTw(7605, 4770);
 
     Timer1 = new QTimer(this);
@@ -46,37 +63,60 @@ FrmIntro::FrmIntro(Session& session) : Form(session, QStringLiteral("frmIntro"))
     connect(Timer1, &QTimer::timeout, this, [this] { Guard([this] { Timer1_Timer(); }); });
 
     // The splash lies behind every other control and reaches past the client area.
-    imgIntro = MakeImage(this, QStringLiteral("imgIntro"), QRect(0, 120, 7695, 4845), false);
+    imgIntro = MakeStillImage(this, QStringLiteral("imgIntro"), QRect(0, 120, 7695, 4845));
     imgIntro->setPixmap(BuiltInPixmap(QStringLiteral(":/assets/splash.bmp"), "bmp"));
+    // Shown by FinishLoad, right after the window, before anything of it is drawn.
+    imgIntro->hide();
 
-    fraWahl = MakeFrame(this, QStringLiteral("fraWahl"),
-                        QStringLiteral("Wähle eine Option und klick auf OK:"),
-                        QRect(240, 240, 7095, 3375), UiFont(8.25, true));
+    finishWhenShown_ = true;
+    screenReaderWatch_ = std::make_unique<ScreenReaderWatch>(*this);
+}
+
+FrmIntro::~FrmIntro() = default;
+
+void FrmIntro::FinishLoad() {
+    imgIntro->show();
+    if (QAccessible::isActive())
+        MakeChoices();
+    Form::FinishLoad();
+}
+
+void FrmIntro::MakeChoices() {
+    if (choicesMade_)
+        return;
+    choicesMade_ = true;
+    // Made after the splash, the frame, the options and OK lie in front of it, in this order.
+    fraWahl.control_ = MakeFrame(this, QStringLiteral("fraWahl"),
+                                 QStringLiteral("Wähle eine Option und klick auf OK:"),
+                                 QRect(240, 240, 7095, 3375), UiFont(8.25, true));
     // The frame and the options cover the splash where they lie.
-    fraWahl->setAutoFillBackground(true);
-    fraWahl->hide();
+    fraWahl.control_->setAutoFillBackground(true);
+    fraWahl.control_->hide();
 
     // The options lie on the window itself, in front of the frame.
+    std::array<OptionButton*, 6>& options = Opt.controls_;
     for (int i = 0; i < 6; ++i) {
-        Opt[i] =
+        options[i] =
             MakeOption(this, QStringLiteral("Opt%1").arg(i), QString::fromUtf8(kOptionCaptions[i]),
                        QRect(480, 600 + 480 * i, 6735, 495), UiFont());
-        Opt[i]->setAutoFillBackground(true);
-        Opt[i]->hide();
+        options[i]->setAutoFillBackground(true);
+        options[i]->hide();
     }
     // Option 2 is drawn in the highlight colour.
-    QPalette highlighted = Opt[2]->palette();
+    QPalette highlighted = options[2]->palette();
     highlighted.setColor(QPalette::WindowText, highlighted.color(QPalette::Highlight));
-    Opt[2]->setPalette(highlighted);
+    options[2]->setPalette(highlighted);
 
-    cmdOK = MakeButton(this, QStringLiteral("cmdOK"), QStringLiteral("&OK"),
-                       QRect(6000, 4080, 1335, 375), UiFont(8.25, true));
-    cmdOK->hide();
-    connect(cmdOK, &QPushButton::clicked, this, [this] { Guard([this] { cmdOK_Click(); }); });
+    QPushButton* ok = MakeButton(this, QStringLiteral("cmdOK"), QStringLiteral("&OK"),
+                                 QRect(6000, 4080, 1335, 375), UiFont(8.25, true));
+    cmdOK.control_ = ok;
+    ok->hide();
+    connect(ok, &QPushButton::clicked, this, [this] { Guard([this] { cmdOK_Click(); }); });
 
     for (int i = 0; i < 5; ++i)
-        setTabOrder(Opt[i], Opt[i + 1]);
-    setTabOrder(Opt[5], cmdOK);
+        setTabOrder(options[i], options[i + 1]);
+    setTabOrder(options[5], ok);
+    NameForScreenReaders(this);
 }
 
 void FrmIntro::Form_Load() {
@@ -102,6 +142,7 @@ void FrmIntro::Timer1_Timer() {
         return;
     ++IntroTicks;
     if (IntroTicks == 3) {
+        MakeChoices();
         cmdOK->setVisible(true);
         fraWahl->setVisible(true);
         for (OptionButton* option : Opt)

@@ -2,6 +2,7 @@
 // among our windows, message boxes, pictures, random numbers.
 #include "UiFixture.h"
 
+#include "ui/BuiltInImage.h"
 #include "ui/FrmDaten.h"
 #include "ui/FrmHelp.h"
 #include "ui/FrmInfo.h"
@@ -12,6 +13,7 @@
 
 #include <QApplication>
 #include <QFontInfo>
+#include <QImageReader>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
@@ -201,6 +203,32 @@ TEST(Pictures, BmpAndGifLoadAndAFailedLoadKeepsTheOldPicture) {
     EXPECT_EQ(LoadPictureFile(pics / "missing.gif", shown), PictureLoadResult::FileMissing);
     EXPECT_EQ(LoadPictureFile(dir / "NoPics" / "a.bmp", shown), PictureLoadResult::OtherFailure);
     EXPECT_EQ(shown.size(), QSize(1, 1));
+}
+
+// The program's own BMPs are decoded without Qt's reader; they must come out as Qt reads them.
+// Any other BMP (here one of 8 bits on disk) goes through Qt's reader.
+TEST_F(LifecycleTest, BuiltInBmpsReadAsQtReadsThem) {
+    TempDir dir;
+    QImage eight(9, 4, QImage::Format_Indexed8);
+    eight.setColorTable({qRgb(10, 20, 30), qRgb(200, 100, 50)});
+    eight.fill(1);
+    const QString onDisk = QString::fromStdString((dir / "eight.bmp").string());
+    ASSERT_TRUE(eight.save(onDisk, "BMP"));
+    for (const QString& name :
+         {QStringLiteral(":/assets/splash.bmp"), QStringLiteral(":/assets/quibgame-32.bmp"), onDisk}) {
+        SCOPED_TRACE(name.toStdString());
+        QImageReader reader(name, "bmp");
+        const QImage expected = reader.read();
+        ASSERT_FALSE(expected.isNull());
+        const QImage read = BuiltInBmp(name);
+        EXPECT_EQ(read.convertToFormat(QImage::Format_ARGB32),
+                  expected.convertToFormat(QImage::Format_ARGB32));
+    }
+    // The icon read at start-up is the one the other windows show.
+    EXPECT_EQ(BuiltInBmp(QStringLiteral(":/assets/quibgame-32.bmp"))
+                  .convertToFormat(QImage::Format_ARGB32_Premultiplied),
+              QImage(QStringLiteral(":/assets/quibgame-32.png"))
+                  .convertToFormat(QImage::Format_ARGB32_Premultiplied));
 }
 
 TEST(TimeSeededRandom, DrawsInTheUnitIntervalAndReseedingDoesNotRepeat) {

@@ -71,6 +71,28 @@ TEST_F(StartTest, ChoicesAppearWithTheThirdTickAndLaterTicksOnlyCountSeconds) {
     EXPECT_EQ(game.settings.Seconds, seconds + 40003);
 }
 
+// Only the splash is made before the reveal (the choices' text would load the font database
+// before the window is shown); a test or a screen reader that asks for a choice gets it at once,
+// hidden until the reveal, in front of the splash.
+TEST_F(StartTest, TheChoicesAreMadeAtTheRevealOrWhenFirstAskedFor) {
+    StartRun();
+    FrmIntro* intro = session->frmIntro.get();
+    EXPECT_TRUE(intro->imgIntro->isVisible());
+    EXPECT_EQ(intro->findChild<QWidget*>(QStringLiteral("cmdOK")), nullptr);
+    EXPECT_EQ(intro->findChild<QWidget*>(QStringLiteral("Opt0")), nullptr);
+    EXPECT_FALSE(intro->Opt[4]->isVisible());
+    for (const char* name : {"fraWahl", "Opt0", "Opt5", "cmdOK"})
+        EXPECT_NE(intro->findChild<QWidget*>(QString::fromLatin1(name)), nullptr) << name;
+    Reveal();
+    QStringList stacking;
+    for (QObject* child : intro->children())
+        if (child->isWidgetType())
+            stacking << child->objectName();
+    EXPECT_EQ(stacking, (QStringList{"imgIntro", "fraWahl", "Opt0", "Opt1", "Opt2", "Opt3", "Opt4",
+                                     "Opt5", "cmdOK"}));
+    EXPECT_TRUE(intro->Opt[4]->isVisible());
+}
+
 TEST_F(StartTest, SecondsStopAtTheLargestCounter) {
     WriteSettings(1, 2147483646, 0);
     StartRun();
