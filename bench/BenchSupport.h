@@ -4,9 +4,9 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <map>
-#include <random>
 #include <set>
 #include <string>
 #include <vector>
@@ -16,9 +16,10 @@ namespace quib::bench {
 struct TempFolder {
     std::filesystem::path path;
     explicit TempFolder(const std::string& prefix) {
-        std::random_device rd;
-        path = std::filesystem::temp_directory_path() / (prefix + std::to_string(rd()));
-        std::filesystem::create_directories(path);
+        std::string tmpl = (std::filesystem::temp_directory_path() / (prefix + "XXXXXX")).string();
+        if (!::mkdtemp(tmpl.data()))
+            std::abort();
+        path = tmpl;
     }
     ~TempFolder() {
         std::error_code ec;

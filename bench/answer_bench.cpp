@@ -6,6 +6,7 @@
 #include "engine/Answering.h"
 #include "engine/Level.h"
 #include "engine/Records.h"
+#include "BenchSupport.h"
 
 #include <benchmark/benchmark.h>
 
@@ -52,12 +53,9 @@ struct NoMessages : MessagePort {
 // A data folder whose level 1 has two questions with pictures; answer 1 of each leads to the
 // other and adds or takes an item, so the inventory and the question change with every answer.
 struct Folder {
-    fs::path path;
+    bench::TempFolder temp{"quib-answer-"};
     Folder() {
-        std::string tmpl = (fs::temp_directory_path() / "quib-answer-XXXXXX").string();
-        if (!::mkdtemp(tmpl.data()))
-            std::abort();
-        path = tmpl;
+        const fs::path& path = temp.path;
         fs::create_directories(path / "QuibPics");
         std::ofstream(path / "QuibPics" / "bild.gif") << "GIF89a";
         std::ofstream level(path / "Level001.qib", std::ios::binary);
@@ -73,10 +71,6 @@ struct Folder {
             auto raw = r.Encode();
             level.write(reinterpret_cast<const char*>(raw.data()), static_cast<long>(raw.size()));
         }
-    }
-    ~Folder() {
-        std::error_code ec;
-        fs::remove_all(path, ec);
     }
 };
 
@@ -96,14 +90,14 @@ double Median(std::vector<double> v) {
 void BM_AnswerAgainstFloor(benchmark::State& st) {
     constexpr int kBatch = 200;
     Game game;
-    game.state.DataPath = TheFolder().path.string() + "\\";
+    game.state.DataPath = TheFolder().temp.path.string() + "\\";
     game.state.StartNewGame();
     game.state.Inventory[0].Name = "IQ";
     game.state.Inventory[0].Count = -10;
     NullView view;
     NoMessages messages;
     FillInForm(game.state, view);
-    const std::string file = (TheFolder().path / "Level001.qib").string();
+    const std::string file = (TheFolder().temp.path / "Level001.qib").string();
     char buf[1016];
     std::vector<double> answerUs, floorUs;
     using Clock = std::chrono::steady_clock;

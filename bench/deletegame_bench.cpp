@@ -4,6 +4,7 @@
 #include "data/SaveStore.h"
 #include "engine/Records.h"
 #include "platform/Files.h"
+#include "BenchSupport.h"
 
 #include <benchmark/benchmark.h>
 
@@ -24,11 +25,7 @@ namespace {
 class SaveFolder {
 public:
     explicit SaveFolder(int games) {
-        std::string tmpl = (fs::temp_directory_path() / "quibbench-XXXXXX").string();
-        if (!::mkdtemp(tmpl.data()))
-            std::abort();
-        path_ = tmpl;
-        state.DataPath = path_.string() + "\\";
+        state.DataPath = temp_.path.string() + "\\";
         for (int g = 1; g <= games; ++g) {
             SaveRecord r;
             r.SaveName = "Spiel " + std::to_string(g);
@@ -45,20 +42,15 @@ public:
             }
         }
     }
-    ~SaveFolder() {
-        std::error_code ec;
-        fs::remove_all(path_, ec);
-    }
-
     // Flushed, so that the measured flushes write only the measured work.
     void Reset() {
         Write(Header(), header_);
         Write(Items(), items_);
-        SyncFolder(path_);
+        SyncFolder(temp_.path);
     }
-    fs::path Header() const { return path_ / "QuibGame.Sav"; }
-    fs::path Items() const { return path_ / "Items.Sav"; }
-    const fs::path& Path() const { return path_; }
+    fs::path Header() const { return temp_.path / "QuibGame.Sav"; }
+    fs::path Items() const { return temp_.path / "Items.Sav"; }
+    const fs::path& Path() const { return temp_.path; }
 
     GameState state;
 
@@ -69,7 +61,7 @@ private:
         f.WriteRecords(1, bytes);
         f.Sync();
     }
-    fs::path path_;
+    bench::TempFolder temp_{"quib-deletebench-"};
     std::vector<std::uint8_t> header_, items_;
 };
 

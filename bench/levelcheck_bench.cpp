@@ -5,6 +5,7 @@
 #include "Cli.h"
 #include "engine/Level.h"
 #include "engine/Records.h"
+#include "BenchSupport.h"
 
 #include <benchmark/benchmark.h>
 
@@ -13,6 +14,7 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <random>
 #include <streambuf>
 #include <unistd.h>
@@ -128,13 +130,9 @@ int main(int argc, char** argv) {
         else
             rest.push_back(argv[i]);
     }
-    bool temporary = Folder().empty();
-    if (temporary) {
-        std::string tmpl = (fs::temp_directory_path() / "quib-levelset-XXXXXX").string();
-        if (!::mkdtemp(tmpl.data()))
-            return 1;
-        Folder() = tmpl;
-    }
+    std::optional<bench::TempFolder> temporary;
+    if (Folder().empty())
+        Folder() = temporary.emplace("quib-levelset-").path;
     Generate(Folder());
     int n = static_cast<int>(rest.size());
     benchmark::Initialize(&n, rest.data());
@@ -142,7 +140,5 @@ int main(int argc, char** argv) {
         return 1;
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    if (temporary)
-        fs::remove_all(Folder());
     return 0;
 }
