@@ -1,12 +1,17 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that building, testing and running need, when any is missing.
-# Sourced by scripts/play and scripts/test.
+# Sourced by scripts/play and scripts/test. Besides the build: the Wayland platform plugin and a
+# headless compositor (sway, wtype, grim) for the Wayland run, the accessibility bus and its Python
+# client for the screen-reader run, and lintian for the package test.
 quib_install_deps() {
     local pkgs=(build-essential cmake qt6-base-dev qt6-base-dev-tools libgl-dev libgtest-dev
                 libgmock-dev googletest libbenchmark-dev qt6-translations-l10n xvfb xauth xdotool
                 fonts-dejavu-core imagemagick libxcb1-dev dpkg-dev help2man
                 desktop-file-utils appstream openbox libgraphviz-dev libgvc6
-                clang libclang-rt-14-dev python3)
+                clang libclang-rt-14-dev python3
+                qt6-wayland sway wtype grim
+                dbus at-spi2-core python3-pyatspi
+                lintian)
     local missing=()
     for p in "${pkgs[@]}"; do
         dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
