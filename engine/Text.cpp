@@ -2,8 +2,10 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstdio>
 #include <limits>
 #include <system_error>
+#include <version>
 
 namespace quib {
 
@@ -85,6 +87,31 @@ std::string StrNumber(std::int32_t value) {
     return text;
 }
 
+std::string FixedDigitsPortable(float value, int decimals) {
+    // printf formats the float's exact value, rounded, as to_chars does; only its decimal point
+    // follows the C library's locale, so whatever stands between the digits becomes a point.
+    char buf[128];
+    int n = std::snprintf(buf, sizeof buf, "%.*f", decimals, static_cast<double>(value));
+    if (n < 0 || static_cast<std::size_t>(n) >= sizeof buf)
+        return {};
+    std::string out(buf, static_cast<std::size_t>(n));
+    for (char& c : out)
+        if (c != '-' && (c < '0' || c > '9'))
+            c = '.';
+    return out;
+}
+
+std::string FixedDigits(float value, int decimals) {
+#if defined(__cpp_lib_to_chars)
+    char buf[128];
+    auto res = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed, decimals);
+    return std::string(buf, res.ec == std::errc() ? res.ptr : buf);
+#else
+    // A standard library without floating-point to_chars (the browser build's).
+    return FixedDigitsPortable(value, decimals);
+#endif
+}
+
 std::string StrNumber(float value) {
     if (std::isnan(value))
         return " NaN";
@@ -96,9 +123,7 @@ std::string StrNumber(float value) {
         return " 0";
     int exponent = static_cast<int>(std::floor(std::log10(static_cast<double>(m))));
     int decimals = std::max(0, 6 - exponent);
-    char buf[128];
-    auto res = std::to_chars(buf, buf + sizeof buf, m, std::chars_format::fixed, decimals);
-    std::string digits(buf, res.ec == std::errc() ? res.ptr : buf);
+    std::string digits = FixedDigits(m, decimals);
     if (digits.find('.') != std::string::npos) {
         while (!digits.empty() && digits.back() == '0')
             digits.pop_back();

@@ -54,6 +54,11 @@ std::string StrNumber(std::int32_t value);
 // no point for whole values, no 0 before the point below 1 (0.5 gives " .5").
 std::string StrNumber(float value);
 std::string StrNumber(double value) = delete; // say which precision is meant
+// A non-negative float in fixed notation with `decimals` digits after a point, whatever the
+// locale; what StrNumber builds on. The portable form is the one for standard libraries without
+// floating-point to_chars, and gives the same text.
+std::string FixedDigits(float value, int decimals);
+std::string FixedDigitsPortable(float value, int decimals);
 
 // Plain integer text: digits with a leading "-" when negative, no blank.
 std::string IntText(std::int32_t value);

@@ -56,6 +56,21 @@ TEST(StrNumber, UsesPointWhateverTheLocale) {
     std::setlocale(LC_ALL, saved.c_str());
 }
 
+TEST(StrNumber, PortableDigitsEqualTheLibrarys) {
+    // Both forms must agree on every rounding, also on halves and the largest floats.
+    float values[] = {2.05f, 0.5f, 0.09f, 0.125f, 1.0f / 3.0f, 2.5e-7f, 1234.567f, 3.1415927f,
+                      9.9999995f, 16777217.0f, 3.4028235e38f, 1.17549435e-38f, 0.0f};
+    for (float v : values)
+        for (int decimals : {0, 1, 2, 6, 12, 45})
+            EXPECT_EQ(FixedDigitsPortable(v, decimals), FixedDigits(v, decimals)) << v << " " << decimals;
+    const char* old = std::setlocale(LC_ALL, nullptr);
+    std::string saved = old ? old : "C";
+    if (std::setlocale(LC_ALL, "de_DE.UTF-8") || std::setlocale(LC_NUMERIC, "de_DE")) {
+        EXPECT_EQ(FixedDigitsPortable(2.05f, 2), "2.05");
+    }
+    std::setlocale(LC_ALL, saved.c_str());
+}
+
 TEST(IntText, DigitsWithMinusOnly) {
     EXPECT_EQ(IntText(12), "12");
     EXPECT_EQ(IntText(-10), "-10");
