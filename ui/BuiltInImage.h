@@ -3,6 +3,7 @@
 // every image plugin of the system whether it can read the file, which loads all of them and their
 // libraries; even a QImageReader told the format reads the metadata of every plugin first. The
 // pictures whose format is known are read without either.
+#include <QIcon>
 #include <QImage>
 #include <QPixmap>
 #include <QString>
@@ -16,5 +17,9 @@ QImage BuiltInBmp(const QString& resource);
 
 // Qt's built-in reader for the format that the name says.
 QPixmap BuiltInPixmap(const QString& resource, const char* format);
+
+// The program's icon at every size a desktop shows it, 16 to 256 pixels: the 16-colour drawing
+// at 16 and 32, the full-colour ones from 48 up (task switchers and docks show it large).
+QIcon ProgramIcon();
 
 } // namespace quib
