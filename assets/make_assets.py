@@ -478,9 +478,10 @@ def main():
     write_ico_4bit([tilt32, tilt16], os.path.join(HERE, "quibgame-tilted.ico"))
 
     # The window icon at the other sizes a desktop asks for: 16-colour at 16 like the 32,
-    # full colour from 48 up.
+    # full colour from 48 up. Qt hands the X server no window icon above 128 pixels; larger
+    # ones come from the hicolor icons through the desktop entry.
     save_bmp32(icon16, os.path.join(HERE, "quibgame-16.bmp"))
-    for size in (48, 64, 128, 256):
+    for size in (48, 64, 128):
         save_bmp32_rgba(draw_warning_icon(size), os.path.join(HERE, f"quibgame-{size}.bmp"))
 
     for size in (16, 32, 48, 64, 128, 256):

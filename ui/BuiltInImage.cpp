@@ -109,7 +109,7 @@ QIcon ProgramIcon() {
     // Decoded once a run. Images, unlike pixmaps, may outlive the application object.
     static const std::vector<QImage> images = [] {
         std::vector<QImage> list;
-        for (int size : {16, 32, 48, 64, 128, 256})
+        for (int size : {16, 32, 48, 64, 128})
             list.push_back(BuiltInBmp(QStringLiteral(":/assets/quibgame-%1.bmp").arg(size)));
         return list;
     }();

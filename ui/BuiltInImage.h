@@ -18,8 +18,9 @@ QImage BuiltInBmp(const QString& resource);
 // Qt's built-in reader for the format that the name says.
 QPixmap BuiltInPixmap(const QString& resource, const char* format);
 
-// The program's icon at every size a desktop shows it, 16 to 256 pixels: the 16-colour drawing
-// at 16 and 32, the full-colour ones from 48 up (task switchers and docks show it large).
+// The program's icon at every size a window shows it, 16 to 128 pixels (Qt hands the X server
+// none larger; task switchers take larger ones from the desktop entry's hicolor icon): the
+// 16-colour drawing at 16 and 32, the full-colour ones from 48 up.
 QIcon ProgramIcon();
 
 } // namespace quib

@@ -83,7 +83,7 @@ if [ -z "${QUIB_PACKAGE_INNER:-}" ]; then
         grep -q 'GNU_RELRO' <<<"$header" || fail "$f has no RELRO"
         grep -Eq 'BIND_NOW|FLAGS_1.*NOW' <<<"$header" || fail "$f does not bind at once"
         grep -q '__stack_chk_fail' <<<"$symbols" || fail "$f has no stack protector"
-        grep -Eq '__[a-z0-9_]+_chk' <<<"$symbols" || fail "$f calls no fortified function"
+        grep -Eq '__[a-z0-9_]+_chk\b' <<<"$symbols" || fail "$f calls no fortified function"
     done
     "$root/usr/bin/quibgame-level" --version | grep -qx "quibgame-level $(dpkg-deb -f "$tools_deb" Version)" ||
         fail "quibgame-level --version does not say the package's version"

@@ -218,7 +218,7 @@ TEST_F(LifecycleTest, BuiltInBmpsReadAsQtReadsThem) {
          {QStringLiteral(":/assets/splash.bmp"), QStringLiteral(":/assets/quibgame-16.bmp"),
           QStringLiteral(":/assets/quibgame-32.bmp"), QStringLiteral(":/assets/quibgame-48.bmp"),
           QStringLiteral(":/assets/quibgame-64.bmp"), QStringLiteral(":/assets/quibgame-128.bmp"),
-          QStringLiteral(":/assets/quibgame-256.bmp"), onDisk}) {
+          onDisk}) {
         SCOPED_TRACE(name.toStdString());
         QImageReader reader(name, "bmp");
         const QImage expected = reader.read();
@@ -234,12 +234,12 @@ TEST_F(LifecycleTest, BuiltInBmpsReadAsQtReadsThem) {
                   .convertToFormat(QImage::Format_ARGB32_Premultiplied));
 }
 
-// The program's icon is offered at every size from 16 to 256 pixels, each drawn for its size
-// (not scaled from another), and the main windows show it.
+// The program's icon is offered at every size a window shows, 16 to 128 pixels, each drawn for
+// its size (not scaled from another).
 TEST_F(LifecycleTest, ProgramIconComesAtEverySize) {
     const QIcon icon = ProgramIcon();
     const QList<QSize> sizes = icon.availableSizes();
-    for (int size : {16, 32, 48, 64, 128, 256}) {
+    for (int size : {16, 32, 48, 64, 128}) {
         SCOPED_TRACE(size);
         EXPECT_TRUE(sizes.contains(QSize(size, size)));
         const QImage image = icon.pixmap(QSize(size, size)).toImage();
@@ -248,7 +248,7 @@ TEST_F(LifecycleTest, ProgramIconComesAtEverySize) {
         EXPECT_EQ(qAlpha(image.pixel(0, 0)), 0);
         EXPECT_EQ(qAlpha(image.pixel(size / 2, size * 2 / 3)), 255);
     }
-    EXPECT_EQ(sizes.size(), 6);
+    EXPECT_EQ(sizes.size(), 5);
 }
 
 TEST(TimeSeededRandom, DrawsInTheUnitIntervalAndReseedingDoesNotRepeat) {
