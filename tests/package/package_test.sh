@@ -88,6 +88,22 @@ if [ -z "${QUIB_PACKAGE_INNER:-}" ]; then
     "$root/usr/bin/quibgame-level" --version | grep -qx "quibgame-level $(dpkg-deb -f "$tools_deb" Version)" ||
         fail "quibgame-level --version does not say the package's version"
 
+    # The manual pages say what a player and a content maker look for, and what they point to is
+    # installed.
+    page() { gzip -dc "$root/usr/share/man/$1" | grep -E '^\.SH' | sed 's/^\.SH *//; s/"//g'; }
+    for section in NAME SYNOPSIS DESCRIPTION FILES "IF THE GAME DOES NOT START" "SEE ALSO"; do
+        grep -qxF "$section" <<<"$(page man6/quibgame.6.gz)" || fail "quibgame(6) has no $section"
+    done
+    for section in SYNOPSIS "LEVEL SOURCE FORMAT" "SEE ALSO"; do
+        grep -qxF "$section" <<<"$(page man1/quibgame-level.1.gz)" || fail "quibgame-level(1) has no $section"
+    done
+    for text in "nix function!" "nix Level!" "quibgame\\-setup \\-\\-play"; do
+        gzip -dc "$root/usr/share/man/man6/quibgame.6.gz" | grep -qF "$text" || fail "quibgame(6) does not explain $text"
+    done
+    for path in $(gzip -dc "$root/usr/share/man/man1/quibgame-level.1.gz" | grep -o '/usr/share/[^ ]*[^ .]' | sed 's/\\-/-/g' | sort -u); do
+        [ -e "$root$path" ] || fail "quibgame-level(1) points to $path, which is not installed"
+    done
+
     desktop-file-validate "$root/usr/share/applications/$app.desktop"
     appstreamcli validate --no-net --pedantic "$root/usr/share/metainfo/$app.metainfo.xml"
 
