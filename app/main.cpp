@@ -60,8 +60,7 @@ int main(int argc, char** argv) {
     quib::ProcessEndQt end;
     quib::TimeSeededRandom random;
     quib::Session session(game, messages, end, random);
-    QApplication::setWindowIcon(
-        QIcon(quib::BuiltInPixmap(QStringLiteral(":/assets/quibgame-32.bmp"), "bmp")));
+    QApplication::setWindowIcon(quib::ProgramIcon());
     session.Start();
     if (session.Ended())
         return 0;

@@ -384,6 +384,82 @@ def draw_splash():
     return out
 
 
+def save_bmp32_rgba(rgba, path):
+    """A full-colour RGBA icon as a 32-bit BMP with straight alpha."""
+    w, h = rgba.size
+    raw = rgba.tobytes()
+    rows = [raw[4 * w * y:4 * w * (y + 1)] for y in range(h)]
+    with open(path, "wb") as f:
+        f.write(bmp32_bytes(w, h, rows))
+
+
+# ---------------------------------------------------------- scalable icon
+
+def rounded_triangle_path(verts, centre, circumradius, corner):
+    """SVG shape of a triangle with corners rounded by `corner`, built as
+    rounded_triangle_mask builds it: the triangle shrunk by `corner` and
+    grown back with round joins (a stroke of twice that width)."""
+    inradius = circumradius / 2.0
+    corner = max(0.0, min(corner, inradius * 0.9))
+    inner = shrink(verts, centre, (inradius - corner) / inradius)
+    points = " ".join(f"{x:.2f},{y:.2f}" for x, y in inner)
+    return f'points="{points}" stroke-width="{2 * corner:.2f}" stroke-linejoin="round"'
+
+
+def svg_icon():
+    """The full-colour desktop icon as SVG, with the geometry of
+    draw_warning_icon(size, rich=True), for the hicolor scalable folder."""
+    size = 256.0
+    verts, centre, R = triangle_vertices(size, 0.0, size * 0.04)
+    verts = shrink(verts, centre, 0.95)
+    R *= 0.95
+    border = R * 0.12
+    corner = R * 0.16
+    factor = (R / 2 - border) / (R / 2)
+    inner_verts = shrink(verts, centre, factor)
+    inner_corner = max(corner - border, R * 0.04)
+    rim_verts = shrink(inner_verts, centre, 0.94)
+    field = R / 2 - border
+    r_out = field * 0.74
+    hub = r_out / 5.0
+    cx, cy = centre[0], centre[1] + R * 0.02
+    r_gap = 1.5 * hub
+    ys = [p[1] for p in inner_verts]
+
+    def at(r, deg):
+        a = math.radians(deg)
+        return f"{cx + r * math.cos(a):.2f},{cy + r * math.sin(a):.2f}"
+
+    blades = []
+    for mid in (90, 210, 330):  # clockwise from 3 o'clock, one blade pointing down
+        a0, a1 = mid - 30, mid + 30
+        blades.append(f"M{at(r_gap, a0)} L{at(r_out, a0)} A{r_out:.2f},{r_out:.2f} 0 0 1 "
+                      f"{at(r_out, a1)} L{at(r_gap, a1)} A{r_gap:.2f},{r_gap:.2f} 0 0 0 "
+                      f"{at(r_gap, a0)} Z")
+    hexa = lambda c: "#%02x%02x%02x" % c
+    off = R * 0.05
+    return f"""<?xml version="1.0" encoding="UTF-8"?>
+<!-- QuibGame's desktop icon, drawn by assets/make_assets.py. -->
+<svg xmlns="http://www.w3.org/2000/svg" width="256" height="256" viewBox="0 0 256 256">
+  <defs>
+    <linearGradient id="fill" gradientUnits="userSpaceOnUse" x1="0" y1="{min(ys):.2f}" x2="0" y2="{max(ys):.2f}">
+      <stop offset="0" stop-color="{hexa(YELLOW_LIGHT)}"/>
+      <stop offset="1" stop-color="{hexa(YELLOW_DEEP)}"/>
+    </linearGradient>
+    <filter id="blur" filterUnits="userSpaceOnUse" x="0" y="0" width="256" height="256">
+      <feGaussianBlur stdDeviation="{R * 0.045:.2f}"/>
+    </filter>
+  </defs>
+  <polygon transform="translate({off:.2f},{off:.2f})" fill="#000000" stroke="#000000" opacity="0.35" filter="url(#blur)" {rounded_triangle_path(verts, centre, R, corner)}/>
+  <polygon fill="{hexa(BLACK)}" stroke="{hexa(BLACK)}" {rounded_triangle_path(verts, centre, R, corner)}/>
+  <polygon fill="url(#fill)" stroke="url(#fill)" {rounded_triangle_path(inner_verts, centre, R * factor, inner_corner)}/>
+  <polygon fill="none" stroke="#fffac8" stroke-opacity="0.43" stroke-width="{R * factor * 0.03:.2f}" stroke-linejoin="round" points="{" ".join(f"{x:.2f},{y:.2f}" for x, y in rim_verts)}"/>
+  <path fill="{hexa(BLACK)}" d="{" ".join(blades)}"/>
+  <circle fill="{hexa(BLACK)}" cx="{cx:.2f}" cy="{cy:.2f}" r="{hub:.2f}"/>
+</svg>
+"""
+
+
 # -------------------------------------------------------------------- main
 
 def main():
@@ -401,10 +477,21 @@ def main():
     save_png16(tilt32, os.path.join(HERE, "quibgame-tilted-32.png"))
     write_ico_4bit([tilt32, tilt16], os.path.join(HERE, "quibgame-tilted.ico"))
 
+    # The window icon at the other sizes a desktop asks for: 16-colour at 16 like the 32,
+    # full colour from 48 up. Qt hands the X server no window icon above 128 pixels; larger
+    # ones come from the hicolor icons through the desktop entry.
+    save_bmp32(icon16, os.path.join(HERE, "quibgame-16.bmp"))
+    for size in (48, 64, 128):
+        save_bmp32_rgba(draw_warning_icon(size), os.path.join(HERE, f"quibgame-{size}.bmp"))
+
     for size in (16, 32, 48, 64, 128, 256):
         folder = os.path.join(HERE, "icons", "hicolor", f"{size}x{size}", "apps")
         os.makedirs(folder, exist_ok=True)
         draw_warning_icon(size).save(os.path.join(folder, APP_ID + ".png"), optimize=True)
+    folder = os.path.join(HERE, "icons", "hicolor", "scalable", "apps")
+    os.makedirs(folder, exist_ok=True)
+    with open(os.path.join(folder, APP_ID + ".svg"), "w", encoding="utf-8") as f:
+        f.write(svg_icon())
     return 0
 
 

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <vector>
 
 namespace quib {
 
@@ -102,6 +103,21 @@ QPixmap BuiltInPixmap(const QString& resource, const char* format) {
     QImageReader reader(resource, format);
     reader.setAutoDetectImageFormat(false);
     return QPixmap::fromImage(reader.read());
+}
+
+QIcon ProgramIcon() {
+    // Decoded once a run. Images, unlike pixmaps, may outlive the application object.
+    static const std::vector<QImage> images = [] {
+        std::vector<QImage> list;
+        for (int size : {16, 32, 48, 64, 128})
+            list.push_back(BuiltInBmp(QStringLiteral(":/assets/quibgame-%1.bmp").arg(size)));
+        return list;
+    }();
+    QIcon icon;
+    for (const QImage& image : images)
+        if (!image.isNull())
+            icon.addPixmap(QPixmap::fromImage(image));
+    return icon;
 }
 
 } // namespace quib

@@ -3,6 +3,7 @@
 // every image plugin of the system whether it can read the file, which loads all of them and their
 // libraries; even a QImageReader told the format reads the metadata of every plugin first. The
 // pictures whose format is known are read without either.
+#include <QIcon>
 #include <QImage>
 #include <QPixmap>
 #include <QString>
@@ -16,5 +17,10 @@ QImage BuiltInBmp(const QString& resource);
 
 // Qt's built-in reader for the format that the name says.
 QPixmap BuiltInPixmap(const QString& resource, const char* format);
+
+// The program's icon at every size a window shows it, 16 to 128 pixels (Qt hands the X server
+// none larger; task switchers take larger ones from the desktop entry's hicolor icon): the
+// 16-colour drawing at 16 and 32, the full-colour ones from 48 up.
+QIcon ProgramIcon();
 
 } // namespace quib

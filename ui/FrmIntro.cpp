@@ -54,7 +54,7 @@ FrmIntro::FrmIntro(Session& session) : Form(session, QStringLiteral("frmIntro"))
                    .sizable = false,
                    .inTaskBar = false});
     setWindowTitle(QStringLiteral("3 Level - Demo: Anti KXQ Adventure Game"));
-    setWindowIcon(QIcon(BuiltInPixmap(QStringLiteral(":/assets/quibgame-32.bmp"), "bmp")));
+    setWindowIcon(ProgramIcon());
     SetClientSizeTw(7605, 4770);
 
     Timer1 = new QTimer(this);

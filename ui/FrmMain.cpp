@@ -2,6 +2,7 @@
 
 #include "engine/Answering.h"
 #include "engine/Level.h"
+#include "ui/BuiltInImage.h"
 #include "ui/FrmBewertung.h"
 #include "ui/FrmHelp.h"
 #include "ui/FrmHighScore.h"
@@ -22,7 +23,7 @@ FrmMain::FrmMain(Session& session) : Form(session, QStringLiteral("frmMain")) {
         {.titleBar = true, .closeBox = true, .minMax = false, .sizable = true, .inTaskBar = true});
     setWindowTitle(QStringLiteral("DEMOVERSION - Mehr Infos auf: ") +
                    QString::fromUtf8(kWebAddress));
-    setWindowIcon(QIcon(QStringLiteral(":/assets/quibgame-32.png")));
+    setWindowIcon(ProgramIcon());
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);

@@ -2,6 +2,7 @@
 
 #include "data/SaveStore.h"
 #include "engine/Text.h"
+#include "ui/BuiltInImage.h"
 #include "ui/FrmMain.h"
 #include "ui/ListBox.h"
 #include "ui/Session.h"
@@ -43,7 +44,7 @@ FrmSAV::FrmSAV(Session& session) : Form(session, QStringLiteral("frmSAV")) {
     SetFrameStyle(
         {.titleBar = true, .closeBox = true, .minMax = false, .sizable = true, .inTaskBar = true});
     setWindowTitle(QStringLiteral("QuibGame "));
-    setWindowIcon(QIcon(QStringLiteral(":/assets/quibgame-32.png")));
+    setWindowIcon(ProgramIcon());
     SetClientSizeTw(7485, 4560);
 
     const QFont bold = UiFont(8.25, true);

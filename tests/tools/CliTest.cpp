@@ -11,6 +11,9 @@ TEST(Cli, HelpAndUsageErrors) {
     EXPECT_EQ(help.code, 0);
     for (const char* word : {"Usage:", "build", "dump", "check", "play", "--random", "ratings"})
         EXPECT_NE(help.out.find(word), std::string::npos) << word;
+    ProcessResult version = RunToolProcess(tmp, {"--version"});
+    EXPECT_EQ(version.code, 0);
+    EXPECT_EQ(version.out, "quibgame-level " QUIB_VERSION "\n");
 
     struct Case {
         std::vector<std::string> args;

@@ -215,7 +215,10 @@ TEST_F(LifecycleTest, BuiltInBmpsReadAsQtReadsThem) {
     const QString onDisk = QString::fromStdString((dir / "eight.bmp").string());
     ASSERT_TRUE(eight.save(onDisk, "BMP"));
     for (const QString& name :
-         {QStringLiteral(":/assets/splash.bmp"), QStringLiteral(":/assets/quibgame-32.bmp"), onDisk}) {
+         {QStringLiteral(":/assets/splash.bmp"), QStringLiteral(":/assets/quibgame-16.bmp"),
+          QStringLiteral(":/assets/quibgame-32.bmp"), QStringLiteral(":/assets/quibgame-48.bmp"),
+          QStringLiteral(":/assets/quibgame-64.bmp"), QStringLiteral(":/assets/quibgame-128.bmp"),
+          onDisk}) {
         SCOPED_TRACE(name.toStdString());
         QImageReader reader(name, "bmp");
         const QImage expected = reader.read();
@@ -229,6 +232,23 @@ TEST_F(LifecycleTest, BuiltInBmpsReadAsQtReadsThem) {
                   .convertToFormat(QImage::Format_ARGB32_Premultiplied),
               QImage(QStringLiteral(":/assets/quibgame-32.png"))
                   .convertToFormat(QImage::Format_ARGB32_Premultiplied));
+}
+
+// The program's icon is offered at every size a window shows, 16 to 128 pixels, each drawn for
+// its size (not scaled from another).
+TEST_F(LifecycleTest, ProgramIconComesAtEverySize) {
+    const QIcon icon = ProgramIcon();
+    const QList<QSize> sizes = icon.availableSizes();
+    for (int size : {16, 32, 48, 64, 128}) {
+        SCOPED_TRACE(size);
+        EXPECT_TRUE(sizes.contains(QSize(size, size)));
+        const QImage image = icon.pixmap(QSize(size, size)).toImage();
+        EXPECT_EQ(image.size(), QSize(size, size));
+        // Transparent corners, an opaque middle: a triangle, not an empty or a filled square.
+        EXPECT_EQ(qAlpha(image.pixel(0, 0)), 0);
+        EXPECT_EQ(qAlpha(image.pixel(size / 2, size * 2 / 3)), 255);
+    }
+    EXPECT_EQ(sizes.size(), 5);
 }
 
 TEST(TimeSeededRandom, DrawsInTheUnitIntervalAndReseedingDoesNotRepeat) {

@@ -27,7 +27,7 @@ constexpr const char* kHelp = R"(quibgame-level: builds, inspects, checks and pl
 Usage:
   quibgame-level build SOURCE.txt OUT.qib
       Compiles a level source (UTF-8 text, one "question N" block a record; see
-      demo/FORMAT.md) into a level file of 1016-byte question records. A text longer
+      FORMAT.md) into a level file of 1016-byte question records. A text longer
       than its field or a character that Windows-1252 cannot hold is an error that
       names the file and line; nothing is written then.
 
@@ -77,6 +77,9 @@ Usage:
 
   quibgame-level --help
       Shows this text.
+
+  quibgame-level --version
+      Shows the version.
 
 Exit codes: 0 success, 1 errors found (or a file that cannot be read or written),
 2 wrong usage.
@@ -400,6 +403,10 @@ int RunTool(const std::vector<std::string>& args, std::ostream& out, std::ostrea
     const std::string& cmd = args[0];
     if (cmd == "--help" || cmd == "-h" || cmd == "help") {
         out << kHelp;
+        return kOk;
+    }
+    if (cmd == "--version") {
+        out << "quibgame-level " QUIB_VERSION "\n";
         return kOk;
     }
     try {
