@@ -23,12 +23,11 @@ std::string NoLevelText() {
            "Wahrscheinlich ist der Pfad falsch festgelegt.\r\r-> Starte das QuibGame Setup!";
 }
 
-// The settings path, with its folder created when missing (a fresh account has no ~/.config).
+// The settings path, with its folder created when missing (a fresh account has no ~/.config),
+// each new folder made durable in its parent. Throws FileError.
 fs::path SettingsPathWithFolder() {
     fs::path path = SettingsFilePath();
-    std::error_code ec;
-    if (!path.parent_path().empty())
-        fs::create_directories(path.parent_path(), ec);
+    MakeFolders(path.parent_path());
     return path;
 }
 

@@ -1,7 +1,8 @@
 // File-system faults while the game writes: a full disk at each write step, a read-only data
 // folder, a data folder that disappears during play, a settings file that cannot be written at
 // the end. Each gives a FileError that names the file and the system's reason (the windows show
-// it), and leaves every stored file as it was; once the fault is gone the next operation works.
+// it, in German), and leaves every stored file as it was; once the fault is gone the next
+// operation works.
 #include "RecordingFileOps.h"
 #include "SaveStoreFixture.h"
 #include "data/Ratings.h"
@@ -44,10 +45,11 @@ struct FaultTest : SaveStoreFixture {
     }
 
     // Runs op with the layer failing as fail says; expects a FileError that names one of the
-    // files and carries the reason, and every file of the folders as it was before.
+    // files and carries the reason err (in German), and every file of the folders as it was
+    // before.
     void ExpectFailsCleanly(const std::function<void()>& op,
-                            const std::function<int(const FileChange&)>& fail,
-                            const std::string& reason) {
+                            const std::function<int(const FileChange&)>& fail, int err) {
+        const std::string reason = GermanSystemReason(err, true);
         const DiskState before = ReadFolders(Names());
         {
             RecordingFileOps layer(folders);
@@ -56,7 +58,8 @@ struct FaultTest : SaveStoreFixture {
                 op();
                 ADD_FAILURE() << "no error reported";
             } catch (const FileError& e) {
-                EXPECT_NE(e.reason().find(reason), std::string::npos) << e.what();
+                EXPECT_EQ(e.error(), err) << e.what();
+                EXPECT_NE(e.reason().find(reason), std::string::npos) << e.reason();
                 EXPECT_NE(std::string(e.what()).find(e.path().string()), std::string::npos);
                 EXPECT_TRUE(e.path().string().rfind((dir / "").string(), 0) == 0) << e.what();
             }
@@ -107,7 +110,6 @@ bool WriteStep(const FileChange& c) {
 // operation has no more steps.
 TEST_F(FaultTest, FullDiskAtEveryWriteStep) {
     const DiskState initial = ReadFolders(Names());
-    const std::string reason = std::strerror(ENOSPC);
     for (const Writer& w : Writers()) {
         SCOPED_TRACE(w.what);
         int steps = 0;
@@ -128,7 +130,7 @@ TEST_F(FaultTest, FullDiskAtEveryWriteStep) {
                                [&](const FileChange& c) {
                                    return WriteStep(c) && ++step == k ? ENOSPC : 0;
                                },
-                               reason);
+                               ENOSPC);
             Check3Games();
             // With room again, the operation works.
             WriteFolders(Names(), initial);
@@ -141,16 +143,15 @@ TEST_F(FaultTest, FullDiskAtEveryWriteStep) {
 // A read-only data folder and settings folder: reading works (list, load, the question, the
 // high scores, the rating), every change is refused with a message and changes nothing.
 TEST_F(FaultTest, ReadOnlyFolders) {
-    const std::string reason = std::strerror(EROFS);
     auto readOnly = [](const FileChange& c) {
         return c.kind == FileChange::Sync ? 0 : EROFS;
     };
     for (const Writer& w : Writers()) {
         SCOPED_TRACE(w.what);
-        ExpectFailsCleanly([&] { w.run(*this); }, readOnly, reason);
+        ExpectFailsCleanly([&] { w.run(*this); }, readOnly, EROFS);
     }
-    ExpectFailsCleanly([&] { DeleteAllGames(state); }, readOnly, reason);
-    ExpectFailsCleanly([&] { ClearHighScores(state); }, readOnly, reason);
+    ExpectFailsCleanly([&] { DeleteAllGames(state); }, readOnly, EROFS);
+    ExpectFailsCleanly([&] { ClearHighScores(state); }, readOnly, EROFS);
 
     RecordingFileOps layer(folders);
     layer.failWith = readOnly;
@@ -167,14 +168,14 @@ TEST_F(FaultTest, ReadOnlyFolders) {
 // and the rating lookup carry on without a message.
 TEST_F(FaultTest, DataFolderVanishesDuringPlay) {
     fs::remove_all(dir / "data");
-    const std::string reason = std::strerror(ENOENT);
     auto expectMissing = [&](const char* what, const std::function<void()>& op) {
         SCOPED_TRACE(what);
         try {
             op();
             ADD_FAILURE() << "no error reported";
         } catch (const FileError& e) {
-            EXPECT_NE(e.reason().find(reason), std::string::npos) << e.what();
+            EXPECT_EQ(e.error(), ENOENT) << e.what();
+            EXPECT_NE(e.reason().find("der Ordner fehlt"), std::string::npos) << e.reason();
             EXPECT_EQ(e.path().parent_path(), dir / "data") << e.what();
         }
     };
@@ -209,7 +210,8 @@ TEST_F(FaultTest, SettingsFileUnwritableAtTheEnd) {
             ADD_FAILURE() << "no error reported";
         } catch (const FileError& e) {
             EXPECT_EQ(e.path(), ini);
-            EXPECT_NE(e.reason().find(std::strerror(err)), std::string::npos);
+            EXPECT_EQ(e.error(), err);
+            EXPECT_NE(e.reason().find(GermanSystemReason(err, true)), std::string::npos);
         }
         EXPECT_EQ(ReadBytes(ini), before);
         EXPECT_EQ(ReadFolders({NormalFolder(dir / "config")}).size(), 1u) << "a temporary file stayed";

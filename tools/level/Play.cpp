@@ -7,11 +7,16 @@
 #include "platform/Files.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
 #include <map>
 #include <random>
 #include <set>
 #include <sstream>
 #include <stdexcept>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -406,26 +411,154 @@ int PlayScripted(const PlayOptions& options, std::ostream& out, std::ostream& er
 
 namespace {
 
-// A copy of the data folder that is removed again; random play writes its high scores there.
+// Names compared as the game compares them: letter case and trailing blanks ignored.
+std::string FoldedName(std::string name) {
+    while (!name.empty() && name.back() == ' ')
+        name.pop_back();
+    std::transform(name.begin(), name.end(), name.begin(),
+                   [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; });
+    return name;
+}
+
+bool IsLevelFileName(const std::string& folded) {
+    return folded.size() == 12 && folded.rfind("level", 0) == 0 && folded.substr(8) == ".qib" &&
+           std::all_of(folded.begin() + 5, folded.begin() + 8,
+                       [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// Whether inner lies inside folder (both canonical).
+bool Inside(const fs::path& inner, const fs::path& folder) {
+    fs::path rel = inner.lexically_relative(folder);
+    return !rel.empty() && *rel.begin() != ".." && *rel.begin() != ".";
+}
+
+[[noreturn]] void CopyFailed(const fs::path& file, int err) {
+    throw std::runtime_error("cannot copy " + file.string() + " into the temporary folder: " +
+                             std::strerror(err));
+}
+
+// Copies a regular file; its holes stay holes, so a large sparse file costs next to nothing.
+void CopyRegularFile(int from, const fs::path& fromName, const fs::path& to, off_t size) {
+    int out = ::open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (out < 0)
+        CopyFailed(fromName, errno);
+    std::vector<char> buf(1 << 16);
+    int err = 0;
+    for (off_t pos = 0; err == 0 && pos < size;) {
+        off_t data = ::lseek(from, pos, SEEK_DATA);
+        if (data < 0 && errno == ENXIO)
+            break; // only a hole is left
+        if (data < 0)
+            data = pos; // no hole information: copied whole
+        off_t hole = ::lseek(from, data, SEEK_HOLE);
+        if (hole < 0 || hole > size)
+            hole = size;
+        for (pos = data; err == 0 && pos < hole;) {
+            ssize_t r = ::pread(from, buf.data(),
+                                static_cast<std::size_t>(std::min<off_t>(hole - pos, 1 << 16)), pos);
+            if (r < 0 && errno == EINTR)
+                continue;
+            if (r <= 0) {
+                err = r < 0 ? errno : EIO; // shorter than it said: changed while copied
+                break;
+            }
+            if (::pwrite(out, buf.data(), static_cast<std::size_t>(r), pos) != r) {
+                err = errno ? errno : ENOSPC;
+                break;
+            }
+            pos += r;
+        }
+        if (hole >= size)
+            break;
+    }
+    if (err == 0 && ::ftruncate(out, size) != 0)
+        err = errno;
+    ::close(out);
+    if (err != 0)
+        CopyFailed(fromName, err);
+}
+
+// A copy of what the game reads from the data folder, removed again; random play writes its
+// high scores there. Only regular files go into it: the level files, the high-score and rating
+// files, and the pictures in QuibPics and its folders. A symbolic link is copied as the file it
+// leads to when that is a regular file inside the data folder (two names for one level, say);
+// every other link (out of the folder, to a folder, dangling), FIFO, device or socket is left
+// out. So the copy never reads outside the folder, never waits on a FIFO, and never grows
+// beyond the folder's own files. It is made in $TMPDIR (else /tmp), and whatever fails, nothing
+// of it is left behind.
 class TempCopy {
 public:
     explicit TempCopy(const fs::path& folder) {
-        std::random_device rd;
-        path_ = fs::temp_directory_path() /
-                ("quibgame-level-" + std::to_string(rd()) + std::to_string(rd()));
-        fs::create_directories(path_);
-        fs::copy(folder, path_, fs::copy_options::recursive);
+        std::string name = (fs::temp_directory_path() / "quibgame-level-XXXXXX").string();
+        if (!::mkdtemp(name.data()))
+            throw std::runtime_error("cannot create a temporary folder " + name + ": " +
+                                     std::strerror(errno));
+        path_ = name;
+        try {
+            root_ = fs::canonical(folder);
+            CopyFolder(root_, path_, true);
+        } catch (...) {
+            Remove();
+            throw;
+        }
     }
-    ~TempCopy() {
-        std::error_code ec;
-        fs::remove_all(path_, ec);
-    }
+    ~TempCopy() { Remove(); }
     TempCopy(const TempCopy&) = delete;
     TempCopy& operator=(const TempCopy&) = delete;
     const fs::path& path() const { return path_; }
 
 private:
-    fs::path path_;
+    void Remove() {
+        std::error_code ec;
+        fs::remove_all(path_, ec);
+    }
+
+    // top: the data folder itself, where only the game's own files are taken; below it (the
+    // pictures) every regular file is.
+    void CopyFolder(const fs::path& from, const fs::path& to, bool top) {
+        for (const fs::directory_entry& e : fs::directory_iterator(from)) {
+            std::string name = e.path().filename().string();
+            std::string folded = FoldedName(name);
+            struct stat st {};
+            if (::lstat(e.path().c_str(), &st) != 0)
+                continue; // gone meanwhile
+            if (S_ISDIR(st.st_mode)) {
+                if (!top || folded == "quibpics") {
+                    fs::create_directory(to / name);
+                    CopyFolder(e.path(), to / name, false);
+                }
+                continue;
+            }
+            if (top && !IsLevelFileName(folded) && folded != "highscr1.qib" &&
+                folded != "highscr2.qib")
+                continue;
+            fs::path source = e.path();
+            if (S_ISLNK(st.st_mode)) {
+                std::error_code ec;
+                source = fs::canonical(e.path(), ec);
+                if (ec || !Inside(source, root_))
+                    continue;
+            }
+            // O_NOFOLLOW and O_NONBLOCK: what is opened is the file just looked at, or the
+            // open fails; a FIFO swapped in never blocks. fstat tells what was opened.
+            int fd = ::open(source.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY |
+                                                O_CLOEXEC);
+            if (fd < 0)
+                continue;
+            struct stat opened {};
+            if (::fstat(fd, &opened) == 0 && S_ISREG(opened.st_mode)) {
+                try {
+                    CopyRegularFile(fd, e.path(), to / name, opened.st_size);
+                } catch (...) {
+                    ::close(fd);
+                    throw;
+                }
+            }
+            ::close(fd);
+        }
+    }
+
+    fs::path path_, root_;
 };
 
 // Every record of every level file in the folder: (level, number of records).
