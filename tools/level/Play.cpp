@@ -478,14 +478,62 @@ void CopyRegularFile(int from, const fs::path& fromName, const fs::path& to, off
         CopyFailed(fromName, err);
 }
 
-// A copy of what the game reads from the data folder, removed again; random play writes its
-// high scores there. Only regular files go into it: the level files, the high-score and rating
-// files, and the pictures in QuibPics and its folders. A symbolic link is copied as the file it
-// leads to when that is a regular file inside the data folder (two names for one level, say);
-// every other link (out of the folder, to a folder, dangling), FIFO, device or socket is left
-// out. So the copy never reads outside the folder, never waits on a FIFO, and never grows
-// beyond the folder's own files. It is made in $TMPDIR (else /tmp), and whatever fails, nothing
-// of it is left behind.
+// The folder `from` (below the data folder `root`) into `to`. top: the data folder itself,
+// where only the game's own files are taken; below it (the pictures) every regular file is.
+void CopyFolder(const fs::path& root, const fs::path& from, const fs::path& to, bool top) {
+    for (const fs::directory_entry& e : fs::directory_iterator(from)) {
+        std::string name = e.path().filename().string();
+        std::string folded = FoldedName(name);
+        struct stat st {};
+        if (::lstat(e.path().c_str(), &st) != 0)
+            continue; // gone meanwhile
+        if (S_ISDIR(st.st_mode)) {
+            if (!top || folded == "quibpics") {
+                fs::create_directory(to / name);
+                CopyFolder(root, e.path(), to / name, false);
+            }
+            continue;
+        }
+        if (top && !IsLevelFileName(folded) && folded != "highscr1.qib" &&
+            folded != "highscr2.qib")
+            continue;
+        fs::path source = e.path();
+        if (S_ISLNK(st.st_mode)) {
+            std::error_code ec;
+            source = fs::canonical(e.path(), ec);
+            if (ec || !Inside(source, root))
+                continue;
+        }
+        // O_NOFOLLOW and O_NONBLOCK: what is opened is the file just looked at, or the open
+        // fails; a FIFO swapped in never blocks. fstat tells what was opened.
+        int fd = ::open(source.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+        if (fd < 0)
+            continue;
+        struct stat opened {};
+        if (::fstat(fd, &opened) == 0 && S_ISREG(opened.st_mode)) {
+            try {
+                CopyRegularFile(fd, e.path(), to / name, opened.st_size);
+            } catch (...) {
+                ::close(fd);
+                throw;
+            }
+        }
+        ::close(fd);
+    }
+}
+
+} // namespace
+
+void CopyGameFiles(const fs::path& from, const fs::path& to) {
+    fs::path root = fs::canonical(from);
+    CopyFolder(root, root, to, true);
+}
+
+namespace {
+
+// A copy of what the game reads from the data folder (CopyGameFiles), removed again; random
+// play writes its high scores there. It is made in $TMPDIR (else /tmp), and whatever fails,
+// nothing of it is left behind.
 class TempCopy {
 public:
     explicit TempCopy(const fs::path& folder) {
@@ -495,8 +543,7 @@ public:
                                      std::strerror(errno));
         path_ = name;
         try {
-            root_ = fs::canonical(folder);
-            CopyFolder(root_, path_, true);
+            CopyGameFiles(folder, path_);
         } catch (...) {
             Remove();
             throw;
@@ -513,52 +560,7 @@ private:
         fs::remove_all(path_, ec);
     }
 
-    // top: the data folder itself, where only the game's own files are taken; below it (the
-    // pictures) every regular file is.
-    void CopyFolder(const fs::path& from, const fs::path& to, bool top) {
-        for (const fs::directory_entry& e : fs::directory_iterator(from)) {
-            std::string name = e.path().filename().string();
-            std::string folded = FoldedName(name);
-            struct stat st {};
-            if (::lstat(e.path().c_str(), &st) != 0)
-                continue; // gone meanwhile
-            if (S_ISDIR(st.st_mode)) {
-                if (!top || folded == "quibpics") {
-                    fs::create_directory(to / name);
-                    CopyFolder(e.path(), to / name, false);
-                }
-                continue;
-            }
-            if (top && !IsLevelFileName(folded) && folded != "highscr1.qib" &&
-                folded != "highscr2.qib")
-                continue;
-            fs::path source = e.path();
-            if (S_ISLNK(st.st_mode)) {
-                std::error_code ec;
-                source = fs::canonical(e.path(), ec);
-                if (ec || !Inside(source, root_))
-                    continue;
-            }
-            // O_NOFOLLOW and O_NONBLOCK: what is opened is the file just looked at, or the
-            // open fails; a FIFO swapped in never blocks. fstat tells what was opened.
-            int fd = ::open(source.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY |
-                                                O_CLOEXEC);
-            if (fd < 0)
-                continue;
-            struct stat opened {};
-            if (::fstat(fd, &opened) == 0 && S_ISREG(opened.st_mode)) {
-                try {
-                    CopyRegularFile(fd, e.path(), to / name, opened.st_size);
-                } catch (...) {
-                    ::close(fd);
-                    throw;
-                }
-            }
-            ::close(fd);
-        }
-    }
-
-    fs::path path_, root_;
+    fs::path path_;
 };
 
 // Every record of every level file in the folder: (level, number of records).
