@@ -416,4 +416,19 @@ TEST(Play, RandomRunLeavesNothingInTmpdir) {
         EXPECT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -1, code) << folder;
         EXPECT_TRUE(std::filesystem::is_empty(tmpdir)) << "left behind in TMPDIR";
     }
+    // Stopped by a kill or a closed terminal in the middle of a long run (Ctrl+C alike; a
+    // background job of a script ignores it): the copy goes, and the signal still ends the tool
+    // as it would have.
+    for (const char* signal : {"HUP", "TERM"}) {
+        std::string cmd = "TMPDIR='" + tmpdir.string() + "' '" QUIB_LEVEL_TOOL "' play '" +
+                          dir.string() +
+                          "' --random 1000000 >/dev/null 2>&1 & p=$!; "
+                          "for i in $(seq 50); do [ -n \"$(ls -A '" + tmpdir.string() +
+                          "')\" ] && break; sleep 0.1; done; sleep 0.3; kill -" + signal +
+                          " $p; wait $p; echo $? >'" + (tmp / "code").string() + "'";
+        std::system(cmd.c_str());
+        EXPECT_EQ(ReadText(tmp / "code"), std::to_string(128 + (signal[0] == 'H' ? 1 : 15)) + "\n")
+            << signal;
+        EXPECT_TRUE(std::filesystem::is_empty(tmpdir)) << "left behind after SIG" << signal;
+    }
 }

@@ -55,7 +55,10 @@ Usage:
 
   quibgame-level play DATA_FOLDER --random N [--seed S] [--steps M] [--name NAME] [--json]
       Plays N games choosing among the offered answers at random (seed S, default 1;
-      at most M answers a game, default 1000), on a temporary copy of the folder.
+      at most M answers a game, default 1000), on a temporary copy of the folder in
+      $TMPDIR (else /tmp): the level files, HighScr1.qib, HighScr2.qib and QuibPics,
+      regular files only; a link is copied only when it leads to a regular file inside
+      the folder, FIFOs and devices are left out. The copy is removed afterwards.
       Reports how often each question was reached, which never were, and every game
       that got stuck: no answer offered, every offered answer refused, or a long run
       of answers that reached no new question. A game ends when the game-over page

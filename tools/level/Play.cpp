@@ -7,7 +7,9 @@
 #include "platform/Files.h"
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
+#include <csignal>
 #include <cstring>
 #include <fcntl.h>
 #include <map>
@@ -531,6 +533,47 @@ void CopyGameFiles(const fs::path& from, const fs::path& to) {
 
 namespace {
 
+// Ctrl+C, a closed terminal or a kill while random play runs: the signal is noted, the play
+// stops at the next answer, the copy is removed, and then the signal takes its usual course.
+volatile std::sig_atomic_t g_stopSignal = 0;
+
+extern "C" void NoteStopSignal(int signal) {
+    g_stopSignal = signal;
+}
+
+class StopSignals {
+public:
+    StopSignals() {
+        g_stopSignal = 0;
+        struct sigaction note {};
+        note.sa_handler = NoteStopSignal;
+        sigemptyset(&note.sa_mask);
+        for (std::size_t i = 0; i < kSignals.size(); ++i) {
+            ::sigaction(kSignals[i], nullptr, &previous_[i]);
+            // A signal ignored on purpose (nohup, a background job) stays ignored.
+            if (previous_[i].sa_handler != SIG_IGN)
+                ::sigaction(kSignals[i], &note, nullptr);
+        }
+    }
+    // Runs after the copy is gone (it was made after this guard).
+    ~StopSignals() {
+        for (std::size_t i = 0; i < kSignals.size(); ++i)
+            ::sigaction(kSignals[i], &previous_[i], nullptr);
+        if (g_stopSignal != 0)
+            ::raise(g_stopSignal);
+    }
+    StopSignals(const StopSignals&) = delete;
+    StopSignals& operator=(const StopSignals&) = delete;
+    static void ThrowIfStopped() {
+        if (g_stopSignal != 0)
+            throw std::runtime_error("stopped by a signal");
+    }
+
+private:
+    static constexpr std::array<int, 3> kSignals = {SIGINT, SIGTERM, SIGHUP};
+    std::array<struct sigaction, 3> previous_{};
+};
+
 // A copy of what the game reads from the data folder (CopyGameFiles), removed again; random
 // play writes its high scores there. It is made in $TMPDIR (else /tmp), and whatever fails,
 // nothing of it is left behind.
@@ -596,7 +639,9 @@ RandomReport PlayRandom(const RandomOptions& o) {
     std::error_code ec;
     if (!fs::is_directory(o.folder, ec))
         throw std::runtime_error("the data folder " + o.folder.string() + " does not exist");
+    StopSignals stopSignals;
     TempCopy copy(o.folder);
+    StopSignals::ThrowIfStopped();
     std::map<int, int> records = LevelRecords(copy.path());
     std::map<std::pair<int, int>, RandomReport::Reach> reach;
     for (auto [level, n] : records)
@@ -610,6 +655,7 @@ RandomReport PlayRandom(const RandomOptions& o) {
     std::vector<int> lengths;
 
     for (int p = 1; p <= o.playthroughs; ++p) {
+        StopSignals::ThrowIfStopped();
         Playthrough play(copy.path(), o.name);
         Step s = play.Start();
         std::set<std::pair<int, int>> seen{{s.level, s.question}};
@@ -623,6 +669,7 @@ RandomReport PlayRandom(const RandomOptions& o) {
         std::optional<StuckPlay> stuck;
         bool finished = false;
         for (int step = 1; step <= o.steps; ++step) {
+            StopSignals::ThrowIfStopped();
             const GameState& st = play.game().state;
             std::vector<int> offered = play.Offered();
             if (offered.empty()) {
