@@ -27,7 +27,13 @@ std::string NoLevelText() {
 // each new folder made durable in its parent. Throws FileError.
 fs::path SettingsPathWithFolder() {
     fs::path path = SettingsFilePath();
-    MakeFolders(path.parent_path());
+    try {
+        MakeFolders(path.parent_path());
+    } catch (const FileError& e) {
+        // The player looks for the settings file: the message names it, the reason the folder.
+        throw FileError(path, std::string("cannot create its folder: ") + e.what(), e.reason(),
+                        e.error());
+    }
     return path;
 }
 

@@ -423,7 +423,7 @@ TEST_F(PowerCutTest, SettingsFolderCreationIsFlushedIntoItsParent) {
         ADD_FAILURE() << "no error reported";
     } catch (const FileError& e) {
         EXPECT_EQ(e.error(), EIO);
-        EXPECT_EQ(e.path(), dir / "config");
+        EXPECT_EQ(e.path(), dir / "config" / "QuibGame.Ini");
     }
 }
 
