@@ -225,7 +225,8 @@ TEST(Check, DemoFolderHasNoErrors) {
 
 // A FIFO, a device or a folder where a level, picture or rating file should be is a finding
 // that names the file, says what it is and what the game does with it; the check never opens
-// such a name for reading (a FIFO would wait for a writer for ever).
+// such a name for reading (a FIFO would wait for a writer for ever). A link out of the folder is
+// a warning: the game follows it, a copy of the folder does not.
 TEST(Check, NonRegularFilesAreFindingsNotHangs) {
     TempDir tmp;
     auto dir = MakeFolder(tmp, {{0, kGameOverPage}, {1, kLevel1}});
@@ -254,6 +255,20 @@ TEST(Check, NonRegularFilesAreFindingsNotHangs) {
     EXPECT_TRUE(Has(r, Severity::Error, "IQPic_00.gif: ", "is a folder" + notFile))
         << AllFindings(r);
     EXPECT_FALSE(Has(r, Severity::Error, "a.gif", "is missing")) << AllFindings(r);
+
+    // Links out of the folder work here but not in a copy of it: a warning each.
+    WriteText(tmp / "outside.gif", "GIF89a");
+    std::filesystem::remove(dir / "QuibPics" / "a.gif");
+    std::filesystem::create_symlink(tmp / "outside.gif", dir / "QuibPics" / "a.gif");
+    std::filesystem::rename(dir / "Level001.qib", tmp / "Level001.qib");
+    std::filesystem::create_symlink("../Level001.qib", dir / "Level001.qib");
+    r = CheckDataFolder(dir);
+    EXPECT_TRUE(Has(r, Severity::Warning, "level 1, question 1: ",
+                    "QuibPics\\a.gif is a link to a file outside the data folder"))
+        << AllFindings(r);
+    EXPECT_TRUE(Has(r, Severity::Warning, "level 1: ",
+                    "Level001.qib is a link to a file outside the data folder"))
+        << AllFindings(r);
 
     // Level 0 is the start-up check: the game does not start.
     std::filesystem::remove(dir / "Level000.qib");

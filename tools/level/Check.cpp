@@ -44,6 +44,18 @@ std::string Show(std::string_view field) { return ShowField(field); }
 
 std::string Quote(std::string_view field) { return "\"" + Show(field) + "\""; }
 
+// Whether a name is a symbolic link whose file lies outside the folder root (canonical).
+bool LinksOutside(const fs::path& p, const fs::path& root) {
+    std::error_code ec;
+    if (root.empty() || !fs::is_symlink(p, ec))
+        return false;
+    fs::path target = fs::canonical(p, ec);
+    if (ec)
+        return false; // dangling: reported as missing
+    fs::path rel = target.lexically_relative(root);
+    return rel.empty() || *rel.begin() == "..";
+}
+
 // What a name is when it exists but is no regular file, links followed ("a FIFO (named pipe)");
 // empty for a regular file and for a name that is missing.
 std::string NonRegularKind(const fs::path& p) {
@@ -140,6 +152,7 @@ public:
         }
         state_.DataPath = fs::absolute(folder_).string() + "\\";
         picturesFolder_ = ResolveName(state_.DataPath + "QuibPics");
+        root_ = fs::canonical(folder_, ec);
         picturesPresent_ = fs::is_directory(picturesFolder_, ec);
 
         LoadLevels();
@@ -248,6 +261,11 @@ private:
                                 : "shows an empty page without answers at this level"));
                 continue;
             }
+            if (LinksOutside(d.path, root_))
+                Add(Severity::Warning, n, 0, 0,
+                    d.path.filename().string() +
+                        " is a link to a file outside the data folder: the game reads it here, "
+                        "but a copy of the folder (play --random, another computer) lacks it");
             try {
                 d.length = ReadQuestions(d.path, scratch_);
             } catch (const FileError& e) {
@@ -383,7 +401,9 @@ private:
 
     // What a picture name gives, found once per distinct name: a content set names the same few
     // pictures from thousands of questions.
-    enum class PictureVerdict { Fine, HasNul, LeavesFolder, Missing, NotRegular, NotAPicture };
+    enum class PictureVerdict {
+        Fine, HasNul, LeavesFolder, Missing, NotRegular, NotAPicture, LinksOutside
+    };
     PictureVerdict PictureOf(const std::string& name) {
         auto it = pictures_.find(name);
         if (it != pictures_.end())
@@ -402,6 +422,8 @@ private:
                 v = PictureVerdict::Missing;
             } else if (PictureKind(*file).empty()) {
                 v = PictureVerdict::NotAPicture;
+            } else if (LinksOutside(*file, root_)) {
+                v = PictureVerdict::LinksOutside;
             }
         }
         return pictures_.emplace(name, v).first->second;
@@ -440,6 +462,12 @@ private:
                     ", not a regular file: the game cannot load it and keeps the picture shown "
                     "before (no notice)")
                 .kind = FindingKind::MissingPicture;
+            break;
+        case PictureVerdict::LinksOutside:
+            Add(Severity::Warning, level.number, qn, 0,
+                "QuibPics\\" + Show(name) +
+                    " is a link to a file outside the data folder: the game shows it here, but "
+                    "a copy of the folder (play --random, another computer) lacks it");
             break;
         case PictureVerdict::NotAPicture:
             Add(Severity::Warning, level.number, qn, 0,
@@ -796,6 +824,7 @@ private:
     fs::path folder_;
     bool keepRecords_ = false;
     fs::path picturesFolder_;
+    fs::path root_; // the data folder, canonical
     bool picturesPresent_ = false;
     GameState state_;
     CheckReport rep_;
