@@ -147,6 +147,16 @@ void ReplaceBoth(const StorePaths& p, std::span<const std::uint8_t> headers,
         WriteWholeFile(p.newHeader, kHeaderSize, headers);
         Rename(p.newItems, p.items); // from here on the change is decided
     } catch (...) {
+        if (!Exists(p.newItems) && Exists(p.newHeader)) {
+            // The rename took place and only the flush of the folder failed: the change is
+            // decided, and the header copy must not be dropped beside the new item file. It
+            // is finished as the next operation would finish it, and the failure reported.
+            try {
+                RenameFile(p.newHeader, p.header);
+            } catch (const FileError&) {
+            }
+            throw;
+        }
         DeleteQuietly(p.newHeader);
         DeleteQuietly(p.newItems);
         throw;

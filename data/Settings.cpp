@@ -23,12 +23,17 @@ std::string NoLevelText() {
            "Wahrscheinlich ist der Pfad falsch festgelegt.\r\r-> Starte das QuibGame Setup!";
 }
 
-// The settings path, with its folder created when missing (a fresh account has no ~/.config).
+// The settings path, with its folder created when missing (a fresh account has no ~/.config),
+// each new folder made durable in its parent. Throws FileError.
 fs::path SettingsPathWithFolder() {
     fs::path path = SettingsFilePath();
-    std::error_code ec;
-    if (!path.parent_path().empty())
-        fs::create_directories(path.parent_path(), ec);
+    try {
+        MakeFolders(path.parent_path());
+    } catch (const FileError& e) {
+        // The player looks for the settings file: the message names it, the reason the folder.
+        throw FileError(path, std::string("cannot create its folder: ") + e.what(), e.reason(),
+                        e.error());
+    }
     return path;
 }
 

@@ -21,6 +21,8 @@ public:
     virtual int Unlink(const char* path);
     // Makes the folder's entries durable: names created, renamed or deleted in it.
     virtual int SyncFolder(const char* folder);
+    // mkdir(2).
+    virtual int MakeFolder(const char* path, mode_t mode);
 };
 
 // The operations in use; the real ones unless a test installed others.

@@ -12,18 +12,39 @@
 
 namespace quib {
 
-// A failed file operation, with the file's path and the system's reason.
+// A failed file operation, with the file's path and the system's reason. what() is the path and
+// the reason in English, for logs and the content tools; reason() is the German text that the
+// player sees.
 class FileError : public std::runtime_error {
 public:
-    FileError(const std::filesystem::path& path, const std::string& what);
+    // what: the English text after the path; reason: German (what itself when empty); error:
+    // the errno value, 0 when there is none (a file that is no regular file).
+    FileError(const std::filesystem::path& path, const std::string& what,
+              const std::string& reason = {}, int error = 0);
     const std::filesystem::path& path() const { return path_; }
-    // What went wrong, without the path that what() starts with.
+    // What went wrong, in German, without the path: "Schreiben nicht möglich: keine
+    // Schreibberechtigung".
     const std::string& reason() const { return reason_; }
+    int error() const { return error_; }
 
 private:
     std::filesystem::path path_;
     std::string reason_;
+    int error_ = 0;
 };
+
+// The German words for a system error (errno): "der Datenträger ist voll". writing: the failed
+// step changes something (a missing permission is then the write permission).
+std::string GermanSystemReason(int err, bool writing);
+
+// The kind of a file that is not a regular file, from its st_mode ("ein FIFO (benannte Pipe)"),
+// in German and in English; empty for a regular file.
+std::string GermanFileKind(unsigned mode);
+std::string EnglishFileKind(unsigned mode);
+
+// The name the file finally stands under when its own name is a symbolic link (a chain of them
+// followed to its end), else the path itself. Throws FileError on a loop of links.
+std::filesystem::path FollowLinks(const std::filesystem::path& path);
 
 // Resolves a name built by plain concatenation (DataPath + "Level001.qib", DataPath +
 // "QuibPics\" + picture) on the real file system. "\" and "/" both separate folders; each part is
@@ -50,8 +71,10 @@ RecordFile OpenRecordFile(std::string_view name, std::size_t recordLength);
 class RecordFile {
 public:
     // Opens for reading and writing, creating a missing file empty (its name made durable at
-    // once). A file that exists but may only be read is opened read-only. Throws FileError when
-    // neither works.
+    // once). A file that exists but may only be read is opened read-only; writing it then fails
+    // with the reason the read-write open had. A name that is no regular file (a folder, FIFO,
+    // device or socket) is never read: opening it fails, without waiting for a writer. Throws
+    // FileError when neither works.
     RecordFile(const std::filesystem::path& path, std::size_t recordLength);
     ~RecordFile();
     RecordFile(const RecordFile&) = delete;
@@ -87,6 +110,7 @@ private:
     std::filesystem::path path_;
     std::size_t recordLength_ = 1;
     int fd_ = -1;
+    int writeError_ = 0; // why the file is open read-only only; 0 when it may be written
 };
 
 // Opens a name built by plain concatenation (DataPath + "Level001.qib") as a record file: the
@@ -94,7 +118,8 @@ private:
 // ResolveName does, creating a missing file.
 RecordFile OpenRecordFile(std::string_view name, std::size_t recordLength);
 
-// Reads a whole file; an absent file gives an empty result. Throws FileError on other failures.
+// Reads a whole file; an absent file gives an empty result. Throws FileError on other failures,
+// a name that is no regular file included (it is not opened for reading, so a FIFO never blocks).
 std::vector<std::uint8_t> ReadWholeFile(const std::filesystem::path& path);
 // Reads a whole file (opened read-only) into the memory that place gives once the file's length
 // is known, up to that memory's size; returns the file's length. Throws FileError.
@@ -104,7 +129,8 @@ std::uint64_t ReadWholeFileInto(const std::filesystem::path& path,
 // Reads a text file line by line. Lines end in CR LF; a lone LF or CR also ends a line.
 class TextLineReader {
 public:
-    explicit TextLineReader(const std::filesystem::path& path); // throws FileError when missing
+    // Throws FileError when missing, unreadable or no regular file.
+    explicit TextLineReader(const std::filesystem::path& path);
     // The next line without its line end; false at the end of the file.
     bool ReadLine(std::string& line);
     bool AtEnd() const { return pos_ >= data_.size(); }
@@ -115,16 +141,24 @@ private:
 };
 
 // Deletes a file and makes the deletion durable; returns false when there was none. Throws
-// FileError on other failures.
+// FileError on other failures, a failed flush of the folder included (the file is gone then, but
+// perhaps not for good).
 bool DeleteFile(const std::filesystem::path& path);
 // Renames within one folder, replacing the target, and makes the new name durable. Throws
-// FileError.
+// FileError; a failed flush of the folder is thrown after the rename took place.
 void RenameFile(const std::filesystem::path& from, const std::filesystem::path& to);
-// Replaces the whole file: writes a temporary file in the same folder, flushes it, renames it
-// over the old one and flushes the folder, so an interruption or a power cut leaves either the
-// old or the new file.
+// Replaces the whole file: writes a temporary file ("." + name + "." + six hex digits) in the
+// same folder, flushes it, renames it over the old one and flushes the folder, so an
+// interruption or a power cut leaves either the old or the new file. A name that is a symbolic
+// link is replaced at the link's end, in that file's folder, and stays a link. Temporary files
+// of this name that an earlier interruption left are removed once the new file is in place.
 void AtomicReplace(const std::filesystem::path& path, std::span<const std::uint8_t> bytes);
-// Flushes a folder's entries (after a rename) to the disk.
+// Flushes a folder's entries (after a rename, delete or create) to the disk. Throws FileError on
+// a real failure (EIO, ...); a file system that cannot flush folders (EINVAL, ENOTSUP, EROFS) or
+// a folder that may not be opened is no failure.
 void SyncFolder(const std::filesystem::path& folder);
+// Creates a folder and the missing folders above it, each new one made durable in its parent.
+// Throws FileError.
+void MakeFolders(const std::filesystem::path& folder);
 
 } // namespace quib

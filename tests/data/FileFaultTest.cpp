@@ -1,7 +1,8 @@
 // File-system faults while the game writes: a full disk at each write step, a read-only data
 // folder, a data folder that disappears during play, a settings file that cannot be written at
 // the end. Each gives a FileError that names the file and the system's reason (the windows show
-// it), and leaves every stored file as it was; once the fault is gone the next operation works.
+// it, in German), and leaves every stored file as it was; once the fault is gone the next
+// operation works.
 #include "RecordingFileOps.h"
 #include "SaveStoreFixture.h"
 #include "data/Ratings.h"
@@ -13,7 +14,11 @@
 
 #include <cstring>
 #include <functional>
+#include <grp.h>
+#include <pwd.h>
 #include <sys/mount.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using namespace quib;
 using namespace quib::test;
@@ -44,10 +49,11 @@ struct FaultTest : SaveStoreFixture {
     }
 
     // Runs op with the layer failing as fail says; expects a FileError that names one of the
-    // files and carries the reason, and every file of the folders as it was before.
+    // files and carries the reason err (in German), and every file of the folders as it was
+    // before.
     void ExpectFailsCleanly(const std::function<void()>& op,
-                            const std::function<int(const FileChange&)>& fail,
-                            const std::string& reason) {
+                            const std::function<int(const FileChange&)>& fail, int err) {
+        const std::string reason = GermanSystemReason(err, true);
         const DiskState before = ReadFolders(Names());
         {
             RecordingFileOps layer(folders);
@@ -56,7 +62,8 @@ struct FaultTest : SaveStoreFixture {
                 op();
                 ADD_FAILURE() << "no error reported";
             } catch (const FileError& e) {
-                EXPECT_NE(e.reason().find(reason), std::string::npos) << e.what();
+                EXPECT_EQ(e.error(), err) << e.what();
+                EXPECT_NE(e.reason().find(reason), std::string::npos) << e.reason();
                 EXPECT_NE(std::string(e.what()).find(e.path().string()), std::string::npos);
                 EXPECT_TRUE(e.path().string().rfind((dir / "").string(), 0) == 0) << e.what();
             }
@@ -107,7 +114,6 @@ bool WriteStep(const FileChange& c) {
 // operation has no more steps.
 TEST_F(FaultTest, FullDiskAtEveryWriteStep) {
     const DiskState initial = ReadFolders(Names());
-    const std::string reason = std::strerror(ENOSPC);
     for (const Writer& w : Writers()) {
         SCOPED_TRACE(w.what);
         int steps = 0;
@@ -128,7 +134,7 @@ TEST_F(FaultTest, FullDiskAtEveryWriteStep) {
                                [&](const FileChange& c) {
                                    return WriteStep(c) && ++step == k ? ENOSPC : 0;
                                },
-                               reason);
+                               ENOSPC);
             Check3Games();
             // With room again, the operation works.
             WriteFolders(Names(), initial);
@@ -141,16 +147,15 @@ TEST_F(FaultTest, FullDiskAtEveryWriteStep) {
 // A read-only data folder and settings folder: reading works (list, load, the question, the
 // high scores, the rating), every change is refused with a message and changes nothing.
 TEST_F(FaultTest, ReadOnlyFolders) {
-    const std::string reason = std::strerror(EROFS);
     auto readOnly = [](const FileChange& c) {
         return c.kind == FileChange::Sync ? 0 : EROFS;
     };
     for (const Writer& w : Writers()) {
         SCOPED_TRACE(w.what);
-        ExpectFailsCleanly([&] { w.run(*this); }, readOnly, reason);
+        ExpectFailsCleanly([&] { w.run(*this); }, readOnly, EROFS);
     }
-    ExpectFailsCleanly([&] { DeleteAllGames(state); }, readOnly, reason);
-    ExpectFailsCleanly([&] { ClearHighScores(state); }, readOnly, reason);
+    ExpectFailsCleanly([&] { DeleteAllGames(state); }, readOnly, EROFS);
+    ExpectFailsCleanly([&] { ClearHighScores(state); }, readOnly, EROFS);
 
     RecordingFileOps layer(folders);
     layer.failWith = readOnly;
@@ -167,14 +172,14 @@ TEST_F(FaultTest, ReadOnlyFolders) {
 // and the rating lookup carry on without a message.
 TEST_F(FaultTest, DataFolderVanishesDuringPlay) {
     fs::remove_all(dir / "data");
-    const std::string reason = std::strerror(ENOENT);
     auto expectMissing = [&](const char* what, const std::function<void()>& op) {
         SCOPED_TRACE(what);
         try {
             op();
             ADD_FAILURE() << "no error reported";
         } catch (const FileError& e) {
-            EXPECT_NE(e.reason().find(reason), std::string::npos) << e.what();
+            EXPECT_EQ(e.error(), ENOENT) << e.what();
+            EXPECT_NE(e.reason().find("der Ordner fehlt"), std::string::npos) << e.reason();
             EXPECT_EQ(e.path().parent_path(), dir / "data") << e.what();
         }
     };
@@ -209,7 +214,8 @@ TEST_F(FaultTest, SettingsFileUnwritableAtTheEnd) {
             ADD_FAILURE() << "no error reported";
         } catch (const FileError& e) {
             EXPECT_EQ(e.path(), ini);
-            EXPECT_NE(e.reason().find(std::strerror(err)), std::string::npos);
+            EXPECT_EQ(e.error(), err);
+            EXPECT_NE(e.reason().find(GermanSystemReason(err, true)), std::string::npos);
         }
         EXPECT_EQ(ReadBytes(ini), before);
         EXPECT_EQ(ReadFolders({NormalFolder(dir / "config")}).size(), 1u) << "a temporary file stayed";
@@ -293,4 +299,118 @@ TEST(RealFullDisk, SmallTmpfsFillsUp) {
     fs::remove(file("HighScr1.qib"));
     DeleteAllGames(f.state);
     EXPECT_TRUE(f.List().empty());
+}
+
+// A data folder and a settings folder that the player may only read, for real: the reasons are
+// the ones the system gives for the write that was refused (no write permission), in German,
+// never "Bad file descriptor" of a file opened read-only; reading still works. Root ignores
+// permissions, so as root the operations run in a child process as the user nobody.
+TEST(ReadOnlyDataFolder, RefusedWritesGiveTheRealReasonInGerman) {
+    struct Fixture : SaveStoreFixture {
+        void TestBody() override {}
+    } f;
+    f.SaveAs(1, "Alpha");
+    f.SaveAs(2, "Beta");
+    FixedText<60> name;
+    name = "Anna";
+    InsertHighScore(f.state, name, 12);
+    WriteBytes(f.File("Level000.qib"), std::vector<std::uint8_t>(1016, ' '));
+    SettingsRecord r;
+    r.DataFolder = f.state.DataPath;
+    WriteBytes(f.dir / "config" / "QuibGame.Ini", ToVector(r.Encode()));
+    fs::permissions(f.dir.path(), fs::perms(0755));
+    for (const char* folder : {"data", "config"}) {
+        for (const auto& e : fs::directory_iterator(f.dir / folder))
+            fs::permissions(e.path(), fs::perms(0444));
+        fs::permissions(f.dir / folder, fs::perms(0555));
+    }
+    struct RestorePermissions {
+        const TempDir& dir;
+        ~RestorePermissions() {
+            std::error_code ec;
+            for (const char* folder : {"data", "config"})
+                fs::permissions(dir / folder, fs::perms(0755), ec);
+        }
+    } restore{f.dir};
+
+    // Each operation: what it is, the step that fails, the file it names.
+    struct Expected {
+        const char* what;
+        const char* step;
+        const char* file;
+        std::function<void()> run;
+    };
+    const std::string permission = "nicht m\xC3\xB6glich: keine Schreibberechtigung";
+    const std::vector<Expected> cases = {
+        {"save a new game", "Schreiben ", "Items.Sav", [&] { f.SaveAs(3, "Gamma"); }},
+        {"save over a game", "Anlegen ", "QuibSAV2.tmp", [&] { f.SaveAs(4, "Beta"); }},
+        {"delete a game", "Anlegen ", "QuibSAV2.tmp", [&] { DeleteGame(f.state, 1); }},
+        {"delete all games", "L\xC3\xB6schen ", "QuibGame.Sav", [&] { DeleteAllGames(f.state); }},
+        {"game over", "Anlegen einer Zwischendatei ", "HighScr1.qib",
+         [&] { InsertHighScore(f.state, name, 7); }},
+        {"clear the high scores", "L\xC3\xB6schen ", "HighScr1.qib",
+         [&] { ClearHighScores(f.state); }},
+        {"settings write-back", "Anlegen einer Zwischendatei ", "QuibGame.Ini",
+         [&] {
+             Game game;
+             RecordedEnd end;
+             if (LoadSettings(game, f.messages, end))
+                 SaveSettings(game);
+         }},
+    };
+    // One line per case: "ok" or what went wrong; run where permissions count.
+    auto runAll = [&]() -> std::string {
+        std::string report;
+        if (f.ListedGames() != Games{{"Alpha", 1}, {"Beta", 2}})
+            report += "reading: the saved games are not listed as before\n";
+        for (const Expected& c : cases) {
+            try {
+                c.run();
+                report += std::string(c.what) + ": no error reported\n";
+            } catch (const FileError& e) {
+                const std::string expected = std::string(c.step) + permission;
+                if (e.reason() != expected || e.error() != EACCES ||
+                    e.path().filename() != c.file)
+                    report += std::string(c.what) + ": \"" + e.reason() + "\" (" +
+                              e.path().string() + "), expected \"" + expected + "\" (" + c.file +
+                              ")\n";
+            }
+        }
+        return report;
+    };
+
+    if (::geteuid() != 0) {
+        EXPECT_EQ(runAll(), "");
+        return;
+    }
+    const passwd* nobody = ::getpwnam("nobody");
+    if (!nobody)
+        GTEST_SKIP() << "no user nobody to run as; permissions cannot be tested as root";
+    int pipeFds[2];
+    ASSERT_EQ(::pipe(pipeFds), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        ::close(pipeFds[0]);
+        if (::setgroups(0, nullptr) != 0 || ::setgid(nobody->pw_gid) != 0 ||
+            ::setuid(nobody->pw_uid) != 0)
+            std::_Exit(77);
+        std::string report = runAll();
+        if (report.empty())
+            report = "ok";
+        (void)!::write(pipeFds[1], report.data(), report.size());
+        std::_Exit(0);
+    }
+    ::close(pipeFds[1]);
+    std::string report;
+    char buf[4096];
+    for (ssize_t n; (n = ::read(pipeFds[0], buf, sizeof buf)) > 0;)
+        report.append(buf, static_cast<std::size_t>(n));
+    ::close(pipeFds[0]);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    if (WIFEXITED(status) && WEXITSTATUS(status) == 77)
+        GTEST_SKIP() << "cannot become the user nobody here; permissions cannot be tested as root";
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the child failed: " << report;
+    EXPECT_EQ(report, "ok");
 }

@@ -5,7 +5,9 @@
 // leave is put on disk, and the next run of the program must find every game, score and setting
 // of before (or of after), each file complete in its old or its new version, and its next
 // operation working. Once the operation has returned, the durable state alone must hold its
-// result.
+// result. The same holds when a folder flush fails on the way (the operation then reports the
+// failure), when the files are symbolic links to files elsewhere, and when an earlier cut left
+// temporary files (the next write of that file removes them).
 #include "RecordingFileOps.h"
 #include "SaveStoreFixture.h"
 #include "data/Settings.h"
@@ -13,6 +15,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <functional>
 #include <memory>
 
@@ -27,6 +32,17 @@ namespace fs = std::filesystem;
 std::vector<std::uint8_t> FileIn(const DiskState& state, const fs::path& file) {
     auto it = state.find(NormalFolder(file));
     return it == state.end() ? std::vector<std::uint8_t>{} : it->second;
+}
+
+// The temporary files of AtomicReplace for the file `name` ("." + name + "." + six hex digits)
+// in a disk state.
+int Temporaries(const DiskState& state, const std::string& name) {
+    int n = 0;
+    for (const auto& [path, bytes] : state) {
+        std::string file = fs::path(path).filename().string();
+        n += file.size() == name.size() + 8 && file.rfind("." + name + ".", 0) == 0;
+    }
+    return n;
 }
 
 struct PowerCutTest : SaveStoreFixture {
@@ -54,16 +70,22 @@ struct PowerCutTest : SaveStoreFixture {
 
     std::vector<std::string> folders{NormalFolder(dir / "data"), NormalFolder(dir / "config")};
 
-    // Runs op once through the recording layer, then calls check on every state a power cut
-    // could leave, put on disk. Returns the number of recorded changes.
+    // Runs op once through the recording layer (failing its steps as fail says, if given), then
+    // calls check on every state a power cut could leave, put on disk. Returns the number of
+    // recorded changes. An operation that failed promised nothing: its durable state after the
+    // return counts as one more state that may be old or new.
     std::size_t EveryPowerCut(const std::function<void()>& op,
-                              const std::function<void(const Cut&, const DiskState&)>& check) {
+                              const std::function<void(const Cut&, const DiskState&)>& check,
+                              const std::function<int(const FileChange&)>& fail = {},
+                              bool failed = false) {
         Cut cut;
         cut.before = ReadFolders(folders);
         std::vector<std::pair<Cut, DiskState>> states;
         {
             RecordingFileOps recording(std::vector<fs::path>(folders.begin(), folders.end()));
+            recording.failWith = fail;
             op();
+            recording.failWith = nullptr;
             cut.after = ReadFolders(folders);
             cut.changes = recording.Changes().size();
             for (std::size_t k = 0; k <= cut.changes; ++k) {
@@ -71,7 +93,7 @@ struct PowerCutTest : SaveStoreFixture {
                 for (DiskState& s : recording.CrashStates(k))
                     states.emplace_back(cut, std::move(s));
             }
-            cut.durableAfterReturn = true;
+            cut.durableAfterReturn = !failed;
             states.emplace_back(cut, recording.DurableState(cut.changes));
         }
         for (const auto& [c, state] : states) {
@@ -165,10 +187,16 @@ TEST_F(PowerCutTest, InsertHighScore) {
         InsertHighScore(state, name, static_cast<std::int16_t>(score));
     }
     const auto beforeLines = HighScoreLines(state);
+    // What a cut between creating and renaming left before, and a file of another pattern.
+    test::WriteBytes(File(".HighScr1.qib.a1b2c3"), {1});
+    test::WriteBytes(File(".HighScr2.qib.a1b2c3"), {1});
     name = "Neu";
     EveryPowerCut([&] { InsertHighScore(state, name, 7); },
                   [&](const Cut& cut, const DiskState& now) {
                       cut.ExpectOldOrNew(now, File("HighScr1.qib"));
+                      if (cut.durableAfterReturn) {
+                          EXPECT_EQ(Temporaries(now, "HighScr1.qib"), 0);
+                      }
                       auto lines = HighScoreLines(state);
                       EXPECT_GE(lines.size(), beforeLines.size());
                       // The next game over is entered.
@@ -179,6 +207,10 @@ TEST_F(PowerCutTest, InsertHighScore) {
                       ASSERT_GE(after.size(), 2u);
                       EXPECT_EQ(after[1].substr(0, 9), "-> Danach");
                       EXPECT_EQ(after.size(), lines.size() + 2);
+                      // The next write leaves no temporary of its own, old or just cut.
+                      const DiskState later = ReadFolders(folders);
+                      EXPECT_EQ(Temporaries(later, "HighScr1.qib"), 0);
+                      EXPECT_TRUE(later.count(NormalFolder(File(".HighScr2.qib.a1b2c3"))));
                   });
 }
 
@@ -206,16 +238,193 @@ TEST_F(PowerCutTest, SettingsWriteBack) {
     RecordedEnd end;
     ASSERT_TRUE(LoadSettings(game, messages, end));
     game.settings.Seconds = 75;
+    test::WriteBytes(dir / "config" / ".QuibGame.Ini.00ff00", {1});
     EveryPowerCut([&] { SaveSettings(game); },
                   [&](const Cut& cut, const DiskState& now) {
                       cut.ExpectOldOrNew(now, dir / "config" / "QuibGame.Ini");
+                      if (cut.durableAfterReturn) {
+                          EXPECT_EQ(Temporaries(now, "QuibGame.Ini"), 0);
+                      }
                       // The next run starts and ends as usual.
                       Game next;
                       ASSERT_TRUE(LoadSettings(next, messages, end));
                       EXPECT_EQ(next.state.DataPath, state.DataPath);
                       EXPECT_TRUE(next.settings.Starts == 5 || next.settings.Starts == 6);
                       SaveSettings(next);
+                      EXPECT_EQ(Temporaries(ReadFolders(folders), "QuibGame.Ini"), 0);
                   });
+}
+
+// The settings and high-score files kept as links to files elsewhere (as dotfile managers do):
+// every cut leaves the link in place, pointing where it did, and its file old or new.
+TEST_F(PowerCutTest, SymlinkedSettingsAndHighScoreFiles) {
+    fs::create_directories(dir / "dotfiles");
+    fs::create_directories(dir / "scores");
+    folders.push_back(NormalFolder(dir / "dotfiles"));
+    folders.push_back(NormalFolder(dir / "scores"));
+    FixedText<60> name;
+    name = "Alt";
+    InsertHighScore(state, name, 3);
+    fs::rename(File("HighScr1.qib"), dir / "scores" / "HighScr1.qib");
+    fs::create_symlink("../scores/HighScr1.qib", File("HighScr1.qib"));
+    test::WriteBytes(File("Level000.qib"), std::vector<std::uint8_t>(1016, 'x'));
+    SettingsRecord r;
+    r.DataFolder = state.DataPath;
+    r.Starts = 4;
+    test::WriteBytes(dir / "dotfiles" / "QuibGame.Ini", ToVector(r.Encode()));
+    fs::create_symlink(dir / "dotfiles" / "QuibGame.Ini", dir / "config" / "QuibGame.Ini");
+    auto linksIntact = [&] {
+        EXPECT_EQ(fs::read_symlink(File("HighScr1.qib")), "../scores/HighScr1.qib");
+        EXPECT_EQ(fs::read_symlink(dir / "config" / "QuibGame.Ini"),
+                  dir / "dotfiles" / "QuibGame.Ini");
+    };
+
+    name = "Neu";
+    EveryPowerCut([&] { InsertHighScore(state, name, 7); },
+                  [&](const Cut& cut, const DiskState& now) {
+                      linksIntact();
+                      cut.ExpectOldOrNew(now, dir / "scores" / "HighScr1.qib");
+                      FixedText<60> next;
+                      next = "Danach";
+                      InsertHighScore(state, next, 100);
+                      EXPECT_EQ(HighScoreLines(state)[1].substr(0, 9), "-> Danach");
+                      linksIntact();
+                  });
+    Game game;
+    RecordedEnd end;
+    ASSERT_TRUE(LoadSettings(game, messages, end));
+    game.settings.Seconds = 75;
+    EveryPowerCut([&] { SaveSettings(game); },
+                  [&](const Cut& cut, const DiskState& now) {
+                      linksIntact();
+                      cut.ExpectOldOrNew(now, dir / "dotfiles" / "QuibGame.Ini");
+                      Game next;
+                      ASSERT_TRUE(LoadSettings(next, messages, end));
+                      EXPECT_TRUE(next.settings.Starts == 5 || next.settings.Starts == 6);
+                      SaveSettings(next);
+                      linksIntact();
+                  });
+    EXPECT_EQ(Temporaries(ReadFolders(folders), "QuibGame.Ini"), 0);
+    EXPECT_FALSE(fs::is_symlink(dir / "dotfiles" / "QuibGame.Ini"));
+}
+
+// A folder flush that fails for real (EIO) after a create, rename or delete is the operation's
+// failure, at whichever flush it happens; the files are then old or new at every later cut and
+// the next operation works. A file system that cannot flush folders (EINVAL, ENOTSUP) is no
+// failure.
+TEST_F(PowerCutTest, FolderFlushFailures) {
+    struct Op {
+        const char* what;
+        Games before, after;
+        std::function<void()> setUp, run;
+    };
+    const Games three = {{"Alpha", 1}, {"Beta", 2}, {"Gamma", 3}};
+    const std::vector<Op> ops = {
+        {"first game", {}, {{"Alpha", 1}}, [] {}, [&] { SaveAs(1, "Alpha"); }},
+        {"save over a game", three, {{"Alpha", 1}, {"Beta", 5}, {"Gamma", 3}},
+         [&] { SaveThree(); }, [&] { SaveAs(5, "Beta"); }},
+        {"delete a game", three, {{"Alpha", 1}, {"Gamma", 3}}, [&] { SaveThree(); },
+         [&] { DeleteGame(state, 2); }},
+        {"delete all games", three, {}, [&] { SaveThree(); }, [&] { DeleteAllGames(state); }},
+    };
+    auto flushes = [](const FileChange& c) { return c.kind == FileChange::SyncFolder; };
+    for (const Op& op : ops) {
+        SCOPED_TRACE(op.what);
+        for (const auto& e : fs::directory_iterator(dir / "data"))
+            fs::remove(e.path());
+        op.setUp();
+        const DiskState initial = ReadFolders(folders);
+        int steps = 0;
+        {
+            RecordingFileOps counting(std::vector<fs::path>(folders.begin(), folders.end()));
+            counting.failWith = [&](const FileChange& c) { return flushes(c) ? (++steps, 0) : 0; };
+            op.run();
+        }
+        ASSERT_GT(steps, 0);
+        for (int err : {EINVAL, ENOTSUP}) {
+            WriteFolders(folders, initial);
+            RecordingFileOps layer(std::vector<fs::path>(folders.begin(), folders.end()));
+            layer.failWith = [&](const FileChange& c) { return flushes(c) ? err : 0; };
+            EXPECT_NO_THROW(op.run()) << std::strerror(err);
+            EXPECT_EQ(ListedGames(), op.after);
+        }
+        for (int k = 1; k <= steps; ++k) {
+            SCOPED_TRACE("EIO at folder flush " + std::to_string(k));
+            WriteFolders(folders, initial);
+            int step = 0;
+            bool reported = false;
+            EveryPowerCut(
+                [&] {
+                    try {
+                        op.run();
+                    } catch (const FileError& e) {
+                        reported = e.error() == EIO &&
+                                   e.reason().find("Ein-/Ausgabefehler") != std::string::npos;
+                    }
+                },
+                [&](const Cut& cut, const DiskState& now) {
+                    CheckSaveStore(cut, now, op.before, op.after);
+                },
+                [&](const FileChange& c) { return flushes(c) && ++step == k ? EIO : 0; }, true);
+            EXPECT_TRUE(reported) << "the failed flush was not reported as EIO";
+        }
+        WriteFolders(folders, initial);
+    }
+
+    // The high-score table and the settings file: EIO at their one folder flush.
+    FixedText<60> name;
+    name = "Neu";
+    bool reported = false;
+    EveryPowerCut(
+        [&] {
+            try {
+                InsertHighScore(state, name, 7);
+            } catch (const FileError& e) {
+                reported = e.error() == EIO && e.path() == File("HighScr1.qib");
+            }
+        },
+        [&](const Cut& cut, const DiskState& now) {
+            cut.ExpectOldOrNew(now, File("HighScr1.qib"));
+            InsertHighScore(state, name, 8);
+        },
+        [&](const FileChange& c) { return flushes(c) ? EIO : 0; }, true);
+    EXPECT_TRUE(reported);
+}
+
+// A settings folder that the game creates is made durable in its parent before the file in it
+// is; a real failure of that flush is reported.
+TEST_F(PowerCutTest, SettingsFolderCreationIsFlushedIntoItsParent) {
+    fs::remove_all(dir / "config");
+    folders = {NormalFolder(dir.path()), NormalFolder(dir / "config")};
+    SettingsRecord r;
+    {
+        RecordingFileOps recording(std::vector<fs::path>(folders.begin(), folders.end()));
+        WriteSettingsFile(r);
+        const auto& changes = recording.Changes();
+        const auto made = std::find_if(changes.begin(), changes.end(), [&](const FileChange& c) {
+            return c.kind == FileChange::MakeFolder && c.path == folders[1];
+        });
+        ASSERT_NE(made, changes.end());
+        EXPECT_NE(std::find_if(made, changes.end(),
+                               [&](const FileChange& c) {
+                                   return c.kind == FileChange::SyncFolder && c.path == folders[0];
+                               }),
+                  changes.end())
+            << "the new folder was never flushed into its parent";
+        EXPECT_TRUE(fs::is_regular_file(dir / "config" / "QuibGame.Ini"));
+    }
+    fs::remove_all(dir / "config");
+    RecordingFileOps failing(std::vector<fs::path>(folders.begin(), folders.end()));
+    failing.failWith = [&](const FileChange& c) {
+        return c.kind == FileChange::SyncFolder && c.path == folders[0] ? EIO : 0;
+    };
+    try {
+        WriteSettingsFile(r);
+        ADD_FAILURE() << "no error reported";
+    } catch (const FileError& e) {
+        EXPECT_EQ(e.error(), EIO);
+        EXPECT_EQ(e.path(), dir / "config" / "QuibGame.Ini");
+    }
 }
 
 // The layer itself: a change that was never flushed is lost in the state a power cut leaves

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 using namespace quib;
 using namespace quib::test;
 
@@ -70,6 +72,24 @@ TEST_F(SettingsFixture, Level0CheckDeletesTheEmptyFileAndLeavesSettingsUntouched
         EXPECT_EQ(ReadBytes(Ini()), before);
     }
     EXPECT_EQ(end.calls, 2);
+}
+
+// A FIFO or a device in place of Level000 is no level file: the start is refused with the
+// usual message at once (no wait for a writer), and the name is left as it was.
+TEST_F(SettingsFixture, Level0ThatIsNoRegularFileIsRefusedWithoutWaiting) {
+    WriteSettings(DataFolder().string());
+    std::filesystem::create_directories(DataFolder());
+    const auto level0 = DataFolder() / "Level000.qib";
+    ASSERT_EQ(::mkfifo(level0.c_str(), 0444), 0);
+    EXPECT_FALSE(LoadSettings(game, messages, end));
+    ASSERT_EQ(messages.shown.size(), 1u);
+    EXPECT_EQ(messages.shown[0].title, "nix Level!");
+    EXPECT_TRUE(std::filesystem::is_fifo(level0));
+    std::filesystem::remove(level0);
+    std::filesystem::create_symlink("/dev/zero", level0);
+    EXPECT_FALSE(LoadSettings(game, messages, end));
+    EXPECT_EQ(messages.shown.size(), 2u);
+    EXPECT_TRUE(std::filesystem::is_symlink(level0));
 }
 
 TEST_F(SettingsFixture, OneByteLevel0PassesAndStartsANewGame) {

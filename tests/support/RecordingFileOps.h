@@ -1,8 +1,11 @@
 #pragma once
 // A file layer for tests: it passes every change to the real file system and records it (create,
-// write, truncate, flush, rename, delete, folder flush) for the files of a few watched folders,
-// so that the disk states a power cut could leave can be rebuilt afterwards. It can also make a
-// step fail with an errno of the test's choice (a full disk, a read-only folder).
+// write, truncate, flush, rename, delete, folder flush, folder creation) for the files of a few
+// watched folders, so that the disk states a power cut could leave can be rebuilt afterwards. It
+// can also make a step fail with an errno of the test's choice (a full disk, a read-only folder,
+// a folder flush that fails with EIO or that the file system does not support). Symbolic links
+// in the watched folders are left as they are: the files they lead to are watched where they
+// lie.
 #include "platform/FileOps.h"
 
 #include <algorithm>
@@ -25,9 +28,11 @@ namespace quib::test {
 // file's data to another name.
 struct FileChange {
     // OpenForWriting is never recorded: failWith is asked with it when an existing file is
-    // opened for writing.
-    enum Kind { Create, Write, Truncate, Sync, Rename, Unlink, SyncFolder, OpenForWriting } kind;
-    std::string path; // Create, Rename (from), Unlink; SyncFolder: the folder
+    // opened for writing. MakeFolder: a folder created in a watched folder.
+    enum Kind {
+        Create, Write, Truncate, Sync, Rename, Unlink, SyncFolder, OpenForWriting, MakeFolder
+    } kind;
+    std::string path; // Create, Rename (from), Unlink, MakeFolder; SyncFolder: the folder
     std::string to;   // Rename
     int inode = -1;   // Create, Write, Truncate, Sync
     std::uint64_t offset = 0; // Write; Truncate: the length
@@ -41,8 +46,9 @@ struct FileChange {
     bool ChangesData() const { return kind == Write || kind == Truncate; }
     bool ChangesNames() const { return kind == Create || kind == Rename || kind == Unlink; }
     std::string Describe() const {
-        static const char* names[] = {"create", "write",  "truncate",     "flush",
-                                      "rename", "delete", "flush folder", "open for writing"};
+        static const char* names[] = {"create",       "write",           "truncate",
+                                      "flush",        "rename",          "delete",
+                                      "flush folder", "open for writing", "create folder"};
         std::string what = names[kind];
         std::string file = std::filesystem::path(path).filename().string();
         if (kind == Rename)
@@ -68,7 +74,7 @@ inline DiskState ReadFolders(const std::vector<std::string>& folders) {
     for (const std::string& folder : folders) {
         std::error_code ec;
         for (const auto& e : std::filesystem::directory_iterator(folder, ec)) {
-            if (!e.is_regular_file())
+            if (e.is_symlink() || !e.is_regular_file())
                 continue;
             std::ifstream in(e.path(), std::ios::binary);
             state[NormalFolder(e.path())] = {std::istreambuf_iterator<char>(in), {}};
@@ -82,7 +88,7 @@ inline void WriteFolders(const std::vector<std::string>& folders, const DiskStat
     for (const std::string& folder : folders) {
         std::filesystem::create_directories(folder);
         for (const auto& e : std::filesystem::directory_iterator(folder))
-            if (e.is_regular_file())
+            if (!e.is_symlink() && e.is_regular_file())
                 std::filesystem::remove(e.path());
     }
     for (const auto& [name, bytes] : state) {
@@ -247,9 +253,23 @@ public:
     }
     int SyncFolder(const char* folder) override {
         std::string name = NormalFolder(folder);
+        bool watched = std::find(folders_.begin(), folders_.end(), name) != folders_.end();
+        // A failed flush makes nothing durable: it is not recorded.
+        if (watched && Fails({FileChange::SyncFolder, name}))
+            return -1;
         int r = FileOps::SyncFolder(folder);
-        if (r == 0 && std::find(folders_.begin(), folders_.end(), name) != folders_.end())
+        if (r == 0 && watched)
             changes_.push_back({FileChange::SyncFolder, name});
+        return r;
+    }
+    int MakeFolder(const char* path, mode_t mode) override {
+        std::string name = NormalFolder(path);
+        bool watched = Watched(name);
+        if (watched && Fails({FileChange::MakeFolder, name}))
+            return -1;
+        int r = FileOps::MakeFolder(path, mode);
+        if (r == 0 && watched)
+            changes_.push_back({FileChange::MakeFolder, name});
         return r;
     }
 

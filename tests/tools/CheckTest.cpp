@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 using namespace quib;
 using namespace quib::leveltool;
 using namespace quib::test;
@@ -219,4 +221,59 @@ TEST(Check, DemoFolderHasNoErrors) {
     CheckReport r = CheckDataFolder(kDemoData);
     EXPECT_EQ(r.Errors(), 0) << AllFindings(r);
     EXPECT_EQ(r.notes.size(), 5u) << "four level files and the rating file";
+}
+
+// A FIFO, a device or a folder where a level, picture or rating file should be is a finding
+// that names the file, says what it is and what the game does with it; the check never opens
+// such a name for reading (a FIFO would wait for a writer for ever). A link out of the folder is
+// a warning: the game follows it, a copy of the folder does not.
+TEST(Check, NonRegularFilesAreFindingsNotHangs) {
+    TempDir tmp;
+    auto dir = MakeFolder(tmp, {{0, kGameOverPage}, {1, kLevel1}});
+    ASSERT_EQ(::mkfifo((dir / "QuibPics" / "a.gif").c_str(), 0644), 0);
+    ASSERT_EQ(::mkfifo((dir / "Level002.qib").c_str(), 0644), 0);
+    std::filesystem::create_symlink("/dev/zero", dir / "Level003.qib");
+    std::filesystem::remove(dir / "HighScr2.qib");
+    ASSERT_EQ(::mkfifo((dir / "HighScr2.qib").c_str(), 0644), 0);
+    std::filesystem::remove(dir / "QuibPics" / "IQPic_00.gif");
+    std::filesystem::create_directory(dir / "QuibPics" / "IQPic_00.gif");
+    CheckReport r = CheckDataFolder(dir);
+    const std::string notFile = ", not a regular file: ";
+    EXPECT_TRUE(Has(r, Severity::Error, "level 2: ",
+                    "Level002.qib is a FIFO (named pipe)" + notFile +
+                        "the game cannot read it and shows an empty page"))
+        << AllFindings(r);
+    EXPECT_TRUE(Has(r, Severity::Error, "level 3: ", "a character device" + notFile))
+        << AllFindings(r);
+    EXPECT_TRUE(Has(r, Severity::Error, "level 1, question 1: ",
+                    "QuibPics\\a.gif is a FIFO (named pipe)" + notFile +
+                        "the game cannot load it and keeps the picture shown before (no notice)"))
+        << AllFindings(r);
+    EXPECT_TRUE(Has(r, Severity::Error, "HighScr2.qib: ",
+                    "a FIFO (named pipe)" + notFile + "the game reads no rating from it"))
+        << AllFindings(r);
+    EXPECT_TRUE(Has(r, Severity::Error, "IQPic_00.gif: ", "is a folder" + notFile))
+        << AllFindings(r);
+    EXPECT_FALSE(Has(r, Severity::Error, "a.gif", "is missing")) << AllFindings(r);
+
+    // Links out of the folder work here but not in a copy of it: a warning each.
+    WriteText(tmp / "outside.gif", "GIF89a");
+    std::filesystem::remove(dir / "QuibPics" / "a.gif");
+    std::filesystem::create_symlink(tmp / "outside.gif", dir / "QuibPics" / "a.gif");
+    std::filesystem::rename(dir / "Level001.qib", tmp / "Level001.qib");
+    std::filesystem::create_symlink("../Level001.qib", dir / "Level001.qib");
+    r = CheckDataFolder(dir);
+    EXPECT_TRUE(Has(r, Severity::Warning, "level 1, question 1: ",
+                    "QuibPics\\a.gif is a link to a file outside the data folder"))
+        << AllFindings(r);
+    EXPECT_TRUE(Has(r, Severity::Warning, "level 1: ",
+                    "Level001.qib is a link to a file outside the data folder"))
+        << AllFindings(r);
+
+    // Level 0 is the start-up check: the game does not start.
+    std::filesystem::remove(dir / "Level000.qib");
+    ASSERT_EQ(::mkfifo((dir / "Level000.qib").c_str(), 0644), 0);
+    r = CheckDataFolder(dir);
+    EXPECT_TRUE(Has(r, Severity::Error, "level 0: ", "does not start (\"nix Level!\")"))
+        << AllFindings(r);
 }

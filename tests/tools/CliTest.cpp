@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 using namespace quib;
 using namespace quib::test;
 
@@ -66,6 +68,38 @@ TEST(Cli, ErrorsOfTheCommandsAreClearAndNonZero) {
     EXPECT_FALSE(std::filesystem::exists(tmp / "bad.qib"));
     EXPECT_FALSE(std::filesystem::exists(tmp / "HighScr2.qib"));
     EXPECT_FALSE(std::filesystem::exists(tmp / "Level000.qib")); // play created nothing
+}
+
+// A FIFO or a device given as a level file, or inside the data folder, is named and refused,
+// never read: no command waits (a hang ends in timeout's 124).
+TEST(Cli, FifoAndDeviceAreRefusedWithoutWaiting) {
+    TempDir tmp;
+    ASSERT_EQ(::mkfifo((tmp / "pipe.qib").c_str(), 0644), 0);
+    std::filesystem::create_symlink("/dev/zero", tmp / "zero.qib");
+    auto dir = MakeFolder(tmp, {{0, "question 1\nanswer 1: a\n  action: NEXT LEVEL\n"},
+                                {1, "question 1\nanswer 1: a\n  action: GAME OVER\n"}});
+    ASSERT_EQ(::mkfifo((dir / "Level002.qib").c_str(), 0644), 0);
+    ASSERT_EQ(::mkfifo((dir / "QuibPics" / "p.gif").c_str(), 0644), 0);
+    struct Case {
+        std::vector<std::string> args;
+        int code;
+        const char* says;
+    };
+    const Case cases[] = {
+        {{"dump", (tmp / "pipe.qib").string()}, 1, "pipe.qib is a FIFO (named pipe), not a regular file"},
+        {{"dump", (tmp / "zero.qib").string()}, 1, "zero.qib is a character device, not a regular file"},
+        {{"build", (tmp / "pipe.qib").string(), (tmp / "x.qib").string()}, 1, "is a FIFO"},
+        {{"check", dir.string()}, 1, "Level002.qib is a FIFO (named pipe), not a regular file"},
+        {{"map", dir.string(), "-o", (tmp / "m.dot").string()}, 0, ""},
+        {{"play", dir.string(), "--random", "3"}, 0, ""},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> args = {"20", QUIB_LEVEL_TOOL};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        ProcessResult r = RunProgram("timeout", tmp, args);
+        EXPECT_EQ(r.code, c.code) << c.args[0] << "\n" << r.out << r.err;
+        EXPECT_NE((r.out + r.err).find(c.says), std::string::npos) << c.says << "\n" << r.out << r.err;
+    }
 }
 
 TEST(Cli, DumpAndBuildKeepAFileThatIsNotWholeRecords) {

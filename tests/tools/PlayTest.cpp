@@ -7,6 +7,10 @@
 #include <QJsonObject>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <fstream>
+#include <sys/stat.h>
+
 using namespace quib;
 using namespace quib::leveltool;
 using namespace quib::test;
@@ -324,4 +328,107 @@ TEST(Play, RandomRunCountsOnlyTheRecordsOfLevelFiles) {
         questions.push_back(pos);
     EXPECT_EQ(questions, (std::vector<std::pair<int, int>>{{0, 1}, {1, 1}}));
     EXPECT_TRUE(r.stuck.empty());
+}
+
+namespace {
+
+// Every entry below folder, relative, with "/" after a folder and "@" after anything that is
+// not a regular file or folder.
+std::vector<std::string> TreeOf(const std::filesystem::path& folder) {
+    std::vector<std::string> entries;
+    for (const auto& e : std::filesystem::recursive_directory_iterator(folder)) {
+        std::string rel = e.path().lexically_relative(folder).string();
+        if (e.is_symlink() || !(e.is_regular_file() || e.is_directory()))
+            rel += "@";
+        else if (e.is_directory())
+            rel += "/";
+        entries.push_back(rel);
+    }
+    std::sort(entries.begin(), entries.end());
+    return entries;
+}
+
+} // namespace
+
+// Random play copies what the game reads as regular files inside the folder: a link out of the
+// folder (to a file or a whole tree), a FIFO, a device or a dangling link is left out, a link to
+// a regular file inside the folder is copied as that file, and a large sparse picture stays
+// sparse. The files that play does not read (saves, notes) stay out.
+TEST(Play, RandomCopyTakesOnlyTheRegularFilesTheGameReads) {
+    TempDir tmp;
+    namespace fs = std::filesystem;
+    auto dir = MakeFolder(tmp, {{0, "question 1\nanswer 1: a\n  action: NEXT LEVEL\n"},
+                                {1, "question 1\nanswer 1: a\n  action: GAME OVER\n"}},
+                          {"a.gif", "sub/b.gif"});
+    WriteText(tmp / "outside.gif", "GIF89a outside");
+    WriteText(tmp / "tree" / "deep.gif", "GIF89a");
+    WriteText(dir / "QuibGame.Sav", "save");
+    WriteText(dir / "notes.txt", "notes");
+    const auto pics = dir / "QuibPics";
+    fs::create_symlink("../../outside.gif", pics / "out.gif");
+    fs::create_symlink(tmp / "tree", pics / "tree");
+    fs::create_symlink("/dev/zero", pics / "zero.gif");
+    fs::create_symlink("a.gif", pics / "alias.gif");
+    fs::create_symlink("nowhere.gif", pics / "dangling.gif");
+    fs::create_symlink("../outside.gif", dir / "Level002.qib");
+    fs::create_symlink("Level001.qib", dir / "Level003.qib");
+    ASSERT_EQ(::mkfifo((pics / "fifo.gif").c_str(), 0644), 0);
+    {
+        std::ofstream big(pics / "big.gif");
+        big << "GIF89a";
+    }
+    fs::resize_file(pics / "big.gif", std::uintmax_t{1} << 30);
+
+    fs::create_directory(tmp / "copy");
+    CopyGameFiles(dir, tmp / "copy");
+    EXPECT_EQ(TreeOf(tmp / "copy"),
+              (std::vector<std::string>{"HighScr2.qib", "Level000.qib", "Level001.qib",
+                                        "Level003.qib", "QuibPics/", "QuibPics/IQPic_00.gif",
+                                        "QuibPics/a.gif", "QuibPics/alias.gif",
+                                        "QuibPics/big.gif", "QuibPics/r.gif", "QuibPics/sub/",
+                                        "QuibPics/sub/b.gif"}));
+    EXPECT_EQ(ReadText(tmp / "copy" / "Level003.qib"), ReadText(dir / "Level001.qib"));
+    struct stat st {};
+    ASSERT_EQ(::stat((tmp / "copy" / "QuibPics" / "big.gif").c_str(), &st), 0);
+    EXPECT_EQ(st.st_size, std::int64_t{1} << 30);
+    EXPECT_LT(st.st_blocks * 512, 1 << 20) << "the holes were filled";
+    std::ifstream copied(tmp / "copy" / "QuibPics" / "big.gif", std::ios::binary);
+    char head[6] = {};
+    copied.read(head, sizeof head);
+    EXPECT_EQ(std::string(head, sizeof head), "GIF89a");
+}
+
+// The copy is made in $TMPDIR and is gone after the run, whether the run works or fails.
+TEST(Play, RandomRunLeavesNothingInTmpdir) {
+    TempDir tmp;
+    auto dir = MakeFolder(tmp, {{0, "question 1\nanswer 1: a\n  action: NEXT LEVEL\n"},
+                                {1, "question 1\nanswer 1: a\n  action: GAME OVER\n"}});
+    ASSERT_EQ(::mkfifo((dir / "QuibPics" / "fifo.gif").c_str(), 0644), 0);
+    std::filesystem::create_symlink("/dev/zero", dir / "Level002.qib");
+    auto broken = MakeFolder(tmp, {{1, "question 1\nanswer 1: a\n  action: GAME OVER\n"}}, {},
+                             "broken"); // no Level000: the game does not start
+    const auto tmpdir = tmp / "tmpdir";
+    std::filesystem::create_directory(tmpdir);
+    for (const auto& [folder, code] : {std::pair{dir, 0}, std::pair{broken, 1}}) {
+        std::string cmd = "TMPDIR='" + tmpdir.string() + "' timeout 20 '" QUIB_LEVEL_TOOL
+                          "' play '" + folder.string() + "' --random 3 >/dev/null 2>&1";
+        int status = std::system(cmd.c_str());
+        EXPECT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -1, code) << folder;
+        EXPECT_TRUE(std::filesystem::is_empty(tmpdir)) << "left behind in TMPDIR";
+    }
+    // Stopped by a kill or a closed terminal in the middle of a long run (Ctrl+C alike; a
+    // background job of a script ignores it): the copy goes, and the signal still ends the tool
+    // as it would have.
+    for (const char* signal : {"HUP", "TERM"}) {
+        std::string cmd = "TMPDIR='" + tmpdir.string() + "' '" QUIB_LEVEL_TOOL "' play '" +
+                          dir.string() +
+                          "' --random 1000000 >/dev/null 2>&1 & p=$!; "
+                          "for i in $(seq 50); do [ -n \"$(ls -A '" + tmpdir.string() +
+                          "')\" ] && break; sleep 0.1; done; sleep 0.3; kill -" + signal +
+                          " $p; wait $p; echo $? >'" + (tmp / "code").string() + "'";
+        std::system(cmd.c_str());
+        EXPECT_EQ(ReadText(tmp / "code"), std::to_string(128 + (signal[0] == 'H' ? 1 : 15)) + "\n")
+            << signal;
+        EXPECT_TRUE(std::filesystem::is_empty(tmpdir)) << "left behind after SIG" << signal;
+    }
 }

@@ -13,9 +13,11 @@
 #include <unordered_map>
 #include <unordered_set>
 #include <deque>
-#include <fstream>
+#include <fcntl.h>
 #include <map>
 #include <set>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -41,6 +43,27 @@ bool HasNul(std::string_view s) { return s.find('\0') != std::string_view::npos;
 std::string Show(std::string_view field) { return ShowField(field); }
 
 std::string Quote(std::string_view field) { return "\"" + Show(field) + "\""; }
+
+// Whether a name is a symbolic link whose file lies outside the folder root (canonical).
+bool LinksOutside(const fs::path& p, const fs::path& root) {
+    std::error_code ec;
+    if (root.empty() || !fs::is_symlink(p, ec))
+        return false;
+    fs::path target = fs::canonical(p, ec);
+    if (ec)
+        return false; // dangling: reported as missing
+    fs::path rel = target.lexically_relative(root);
+    return rel.empty() || *rel.begin() == "..";
+}
+
+// What a name is when it exists but is no regular file, links followed ("a FIFO (named pipe)");
+// empty for a regular file and for a name that is missing.
+std::string NonRegularKind(const fs::path& p) {
+    struct stat st {};
+    if (::stat(p.c_str(), &st) != 0 || S_ISREG(st.st_mode))
+        return {};
+    return EnglishFileKind(st.st_mode);
+}
 
 // "1-5, 7, 9-10"
 std::string Ranges(const std::vector<int>& sorted) {
@@ -129,6 +152,7 @@ public:
         }
         state_.DataPath = fs::absolute(folder_).string() + "\\";
         picturesFolder_ = ResolveName(state_.DataPath + "QuibPics");
+        root_ = fs::canonical(folder_, ec);
         picturesPresent_ = fs::is_directory(picturesFolder_, ec);
 
         LoadLevels();
@@ -228,6 +252,20 @@ private:
             LevelData d;
             d.number = n;
             d.path = ResolveName(state_.DataPath + name);
+            if (std::string kind = NonRegularKind(d.path); !kind.empty()) {
+                // Never opened for reading: a FIFO would wait for a writer for ever.
+                Add(Severity::Error, n, 0, 0,
+                    d.path.filename().string() + " is " + kind +
+                        ", not a regular file: the game cannot read it and " +
+                        (n == 0 ? "does not start (\"nix Level!\")"
+                                : "shows an empty page without answers at this level"));
+                continue;
+            }
+            if (LinksOutside(d.path, root_))
+                Add(Severity::Warning, n, 0, 0,
+                    d.path.filename().string() +
+                        " is a link to a file outside the data folder: the game reads it here, "
+                        "but a copy of the folder (play --random, another computer) lacks it");
             try {
                 d.length = ReadQuestions(d.path, scratch_);
             } catch (const FileError& e) {
@@ -363,7 +401,9 @@ private:
 
     // What a picture name gives, found once per distinct name: a content set names the same few
     // pictures from thousands of questions.
-    enum class PictureVerdict { Fine, HasNul, LeavesFolder, Missing, NotAPicture };
+    enum class PictureVerdict {
+        Fine, HasNul, LeavesFolder, Missing, NotRegular, NotAPicture, LinksOutside
+    };
     PictureVerdict PictureOf(const std::string& name) {
         auto it = pictures_.find(name);
         if (it != pictures_.end())
@@ -375,10 +415,16 @@ private:
             v = PictureVerdict::LeavesFolder;
         } else if (picturesPresent_) {
             std::error_code ec;
-            if (!fs::is_regular_file(*file, ec))
+            if (std::string kind = NonRegularKind(*file); !kind.empty()) {
+                v = PictureVerdict::NotRegular;
+                pictureKinds_[name] = kind;
+            } else if (!fs::is_regular_file(*file, ec)) {
                 v = PictureVerdict::Missing;
-            else if (PictureKind(*file).empty())
+            } else if (PictureKind(*file).empty()) {
                 v = PictureVerdict::NotAPicture;
+            } else if (LinksOutside(*file, root_)) {
+                v = PictureVerdict::LinksOutside;
+            }
         }
         return pictures_.emplace(name, v).first->second;
     }
@@ -407,6 +453,21 @@ private:
                 "the picture QuibPics\\" + Show(name) + " is missing (the game shows \"" +
                     kNoPictureNotice + "\" instead)")
                 .kind = FindingKind::MissingPicture;
+            break;
+        case PictureVerdict::NotRegular:
+            // The game's loader takes only regular files; any other failure than a missing
+            // file leaves the picture of the question before on show, without the notice.
+            Add(Severity::Error, level.number, qn, 0,
+                "QuibPics\\" + Show(name) + " is " + pictureKinds_[name] +
+                    ", not a regular file: the game cannot load it and keeps the picture shown "
+                    "before (no notice)")
+                .kind = FindingKind::MissingPicture;
+            break;
+        case PictureVerdict::LinksOutside:
+            Add(Severity::Warning, level.number, qn, 0,
+                "QuibPics\\" + Show(name) +
+                    " is a link to a file outside the data folder: the game shows it here, but "
+                    "a copy of the folder (play --random, another computer) lacks it");
             break;
         case PictureVerdict::NotAPicture:
             Add(Severity::Warning, level.number, qn, 0,
@@ -661,7 +722,12 @@ private:
         const std::string name = "HighScr2.qib";
         fs::path path = ResolveName(state_.DataPath + name);
         std::error_code ec;
-        if (!fs::is_regular_file(path, ec)) {
+        if (std::string kind = NonRegularKind(path); !kind.empty()) {
+            AddFile(Severity::Error, name, 0,
+                    "the rating file is " + kind +
+                        ", not a regular file: the game reads no rating from it, as if it were "
+                        "missing");
+        } else if (!fs::is_regular_file(path, ec)) {
             AddFile(Severity::Error, name, 0,
                     "the rating file is missing: the rating and high-score windows cannot read it");
         } else {
@@ -714,6 +780,12 @@ private:
                     AddFile(Severity::Error, name, g.line + 2,
                             "the picture name \"" + Cp1252ToUtf8(g.picture) +
                                 "\" leaves the QuibPics folder");
+                else if (std::string kind = picturesPresent_ ? NonRegularKind(*file) : "";
+                         !kind.empty())
+                    AddFile(Severity::Error, name, g.line + 2,
+                            "QuibPics\\" + Cp1252ToUtf8(g.picture) + " is " + kind +
+                                ", not a regular file: the window cannot load it and shows no "
+                                "picture");
                 else if (picturesPresent_ && !fs::is_regular_file(*file, ec))
                     AddFile(Severity::Error, name, g.line + 2,
                             "the picture QuibPics\\" + Cp1252ToUtf8(g.picture) + " is missing");
@@ -739,7 +811,11 @@ private:
         }
         if (picturesPresent_) {
             fs::path fixed = ResolveName(state_.DataPath + "QuibPics\\IQPic_00.gif");
-            if (!fs::is_regular_file(fixed, ec))
+            if (std::string kind = NonRegularKind(fixed); !kind.empty())
+                AddFile(Severity::Error, "QuibPics\\IQPic_00.gif", 0,
+                        "is " + kind + ", not a regular file: the high-score window cannot load "
+                        "it and shows no picture for a negative score");
+            else if (!fs::is_regular_file(fixed, ec))
                 AddFile(Severity::Error, "QuibPics\\IQPic_00.gif", 0,
                         "missing: the high-score window shows it for every negative score");
         }
@@ -748,6 +824,7 @@ private:
     fs::path folder_;
     bool keepRecords_ = false;
     fs::path picturesFolder_;
+    fs::path root_; // the data folder, canonical
     bool picturesPresent_ = false;
     GameState state_;
     CheckReport rep_;
@@ -761,6 +838,7 @@ private:
     std::map<std::string, Where> itemNames_; // trimmed name -> first answer naming it
     std::unordered_map<std::string, ActionFacts, TextHash, std::equal_to<>> actionFacts_;
     std::map<std::string, PictureVerdict> pictures_;
+    std::map<std::string, std::string> pictureKinds_; // of the names found NotRegular
     std::map<std::pair<std::string, bool>, std::string> unmetHints_;
     int lastLevel_ = 0;
 };
@@ -807,10 +885,16 @@ std::string ShowField(std::string_view field) {
 }
 
 std::string PictureKind(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
+    // Only a regular file is read: a FIFO put in its place never blocks the check.
+    int fd = ::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0)
+        return {};
     char head[8] = {};
-    in.read(head, sizeof head);
-    std::string_view h(head, static_cast<std::size_t>(in.gcount()));
+    struct stat st {};
+    ssize_t got = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) ? ::pread(fd, head, sizeof head, 0)
+                                                               : 0;
+    ::close(fd);
+    std::string_view h(head, got > 0 ? static_cast<std::size_t>(got) : 0);
     if (h.substr(0, 2) == "BM")
         return "BMP";
     if (h.substr(0, 6) == "GIF87a" || h.substr(0, 6) == "GIF89a")

@@ -7,10 +7,13 @@
 #include "Ratings.h"
 #include "platform/Files.h"
 
+#include <cerrno>
 #include <charconv>
+#include <cstring>
 #include <filesystem>
 #include <limits>
 #include <optional>
+#include <sys/stat.h>
 
 namespace fs = std::filesystem;
 
@@ -52,7 +55,10 @@ Usage:
 
   quibgame-level play DATA_FOLDER --random N [--seed S] [--steps M] [--name NAME] [--json]
       Plays N games choosing among the offered answers at random (seed S, default 1;
-      at most M answers a game, default 1000), on a temporary copy of the folder.
+      at most M answers a game, default 1000), on a temporary copy of the folder in
+      $TMPDIR (else /tmp): the level files, HighScr1.qib, HighScr2.qib and QuibPics,
+      regular files only; a link is copied only when it leads to a regular file inside
+      the folder, FIFOs and devices are left out. The copy is removed afterwards.
       Reports how often each question was reached, which never were, and every game
       that got stuck: no answer offered, every offered answer refused, or a long run
       of answers that reached no new question. A game ends when the game-over page
@@ -102,13 +108,20 @@ void PrintDiagnostics(std::ostream& err, const std::vector<Diagnostic>& list, co
 // Reads a whole input file; an absent file is an error here (ReadWholeFile would give nothing).
 std::optional<std::vector<std::uint8_t>> ReadInput(const std::string& path, std::ostream& err,
                                                    const char* command) {
-    std::error_code ec;
-    if (!fs::exists(path, ec)) {
-        err << "quibgame-level " << command << ": " << path << ": no such file\n";
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0) {
+        err << "quibgame-level " << command << ": " << path << ": "
+            << (errno == ENOENT ? "no such file" : std::strerror(errno)) << "\n";
         return std::nullopt;
     }
-    if (fs::is_directory(path, ec)) {
+    if (S_ISDIR(st.st_mode)) {
         err << "quibgame-level " << command << ": " << path << " is a folder, not a file\n";
+        return std::nullopt;
+    }
+    if (!S_ISREG(st.st_mode)) {
+        // Never opened: a FIFO would wait for a writer, a device might never end.
+        err << "quibgame-level " << command << ": " << path << " is "
+            << EnglishFileKind(st.st_mode) << ", not a regular file\n";
         return std::nullopt;
     }
     try {
@@ -181,7 +194,8 @@ int Check(const std::vector<std::string>& a, std::ostream& out, std::ostream& er
         return Usage(err, "check needs a data folder: check DATA_FOLDER");
     std::error_code ec;
     if (!fs::is_directory(a[1], ec)) {
-        err << "quibgame-level check: the data folder " << a[1] << " does not exist\n";
+        err << "quibgame-level check: the data folder " << a[1]
+            << (fs::exists(a[1], ec) ? " is not a folder\n" : " does not exist\n");
         return kFailed;
     }
     CheckReport r = CheckDataFolder(a[1]);
@@ -370,7 +384,8 @@ int DrawMapCommand(const std::vector<std::string>& a, std::ostream& out, std::os
     o.seed = seed.value_or(1);
     std::error_code ec;
     if (!fs::is_directory(o.folder, ec)) {
-        err << "quibgame-level map: the data folder " << a[1] << " does not exist\n";
+        err << "quibgame-level map: the data folder " << a[1]
+            << (fs::exists(o.folder, ec) ? " is not a folder\n" : " does not exist\n");
         return kFailed;
     }
     Map map;

@@ -7,11 +7,18 @@
 #include "platform/Files.h"
 
 #include <algorithm>
+#include <array>
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <fcntl.h>
 #include <map>
 #include <random>
 #include <set>
 #include <sstream>
 #include <stdexcept>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -406,25 +413,196 @@ int PlayScripted(const PlayOptions& options, std::ostream& out, std::ostream& er
 
 namespace {
 
-// A copy of the data folder that is removed again; random play writes its high scores there.
+// Names compared as the game compares them: letter case and trailing blanks ignored.
+std::string FoldedName(std::string name) {
+    while (!name.empty() && name.back() == ' ')
+        name.pop_back();
+    std::transform(name.begin(), name.end(), name.begin(),
+                   [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; });
+    return name;
+}
+
+bool IsLevelFileName(const std::string& folded) {
+    return folded.size() == 12 && folded.rfind("level", 0) == 0 && folded.substr(8) == ".qib" &&
+           std::all_of(folded.begin() + 5, folded.begin() + 8,
+                       [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// Whether inner lies inside folder (both canonical).
+bool Inside(const fs::path& inner, const fs::path& folder) {
+    fs::path rel = inner.lexically_relative(folder);
+    return !rel.empty() && *rel.begin() != ".." && *rel.begin() != ".";
+}
+
+[[noreturn]] void CopyFailed(const fs::path& file, int err) {
+    throw std::runtime_error("cannot copy " + file.string() + " into the temporary folder: " +
+                             std::strerror(err));
+}
+
+// Copies a regular file; its holes stay holes, so a large sparse file costs next to nothing.
+void CopyRegularFile(int from, const fs::path& fromName, const fs::path& to, off_t size) {
+    int out = ::open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (out < 0)
+        CopyFailed(fromName, errno);
+    std::vector<char> buf(1 << 16);
+    int err = 0;
+    for (off_t pos = 0; err == 0 && pos < size;) {
+        off_t data = ::lseek(from, pos, SEEK_DATA);
+        if (data < 0 && errno == ENXIO)
+            break; // only a hole is left
+        if (data < 0)
+            data = pos; // no hole information: copied whole
+        off_t hole = ::lseek(from, data, SEEK_HOLE);
+        if (hole < 0 || hole > size)
+            hole = size;
+        for (pos = data; err == 0 && pos < hole;) {
+            ssize_t r = ::pread(from, buf.data(),
+                                static_cast<std::size_t>(std::min<off_t>(hole - pos, 1 << 16)), pos);
+            if (r < 0 && errno == EINTR)
+                continue;
+            if (r <= 0) {
+                err = r < 0 ? errno : EIO; // shorter than it said: changed while copied
+                break;
+            }
+            if (::pwrite(out, buf.data(), static_cast<std::size_t>(r), pos) != r) {
+                err = errno ? errno : ENOSPC;
+                break;
+            }
+            pos += r;
+        }
+        if (hole >= size)
+            break;
+    }
+    if (err == 0 && ::ftruncate(out, size) != 0)
+        err = errno;
+    ::close(out);
+    if (err != 0)
+        CopyFailed(fromName, err);
+}
+
+// The folder `from` (below the data folder `root`) into `to`. top: the data folder itself,
+// where only the game's own files are taken; below it (the pictures) every regular file is.
+void CopyFolder(const fs::path& root, const fs::path& from, const fs::path& to, bool top) {
+    for (const fs::directory_entry& e : fs::directory_iterator(from)) {
+        std::string name = e.path().filename().string();
+        std::string folded = FoldedName(name);
+        struct stat st {};
+        if (::lstat(e.path().c_str(), &st) != 0)
+            continue; // gone meanwhile
+        if (S_ISDIR(st.st_mode)) {
+            if (!top || folded == "quibpics") {
+                fs::create_directory(to / name);
+                CopyFolder(root, e.path(), to / name, false);
+            }
+            continue;
+        }
+        if (top && !IsLevelFileName(folded) && folded != "highscr1.qib" &&
+            folded != "highscr2.qib")
+            continue;
+        fs::path source = e.path();
+        if (S_ISLNK(st.st_mode)) {
+            std::error_code ec;
+            source = fs::canonical(e.path(), ec);
+            if (ec || !Inside(source, root))
+                continue;
+        }
+        // O_NOFOLLOW and O_NONBLOCK: what is opened is the file just looked at, or the open
+        // fails; a FIFO swapped in never blocks. fstat tells what was opened.
+        int fd = ::open(source.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+        if (fd < 0)
+            continue;
+        struct stat opened {};
+        if (::fstat(fd, &opened) == 0 && S_ISREG(opened.st_mode)) {
+            try {
+                CopyRegularFile(fd, e.path(), to / name, opened.st_size);
+            } catch (...) {
+                ::close(fd);
+                throw;
+            }
+        }
+        ::close(fd);
+    }
+}
+
+} // namespace
+
+void CopyGameFiles(const fs::path& from, const fs::path& to) {
+    fs::path root = fs::canonical(from);
+    CopyFolder(root, root, to, true);
+}
+
+namespace {
+
+// Ctrl+C, a closed terminal or a kill while random play runs: the signal is noted, the play
+// stops at the next answer, the copy is removed, and then the signal takes its usual course.
+volatile std::sig_atomic_t g_stopSignal = 0;
+
+extern "C" void NoteStopSignal(int signal) {
+    g_stopSignal = signal;
+}
+
+class StopSignals {
+public:
+    StopSignals() {
+        g_stopSignal = 0;
+        struct sigaction note {};
+        note.sa_handler = NoteStopSignal;
+        sigemptyset(&note.sa_mask);
+        for (std::size_t i = 0; i < kSignals.size(); ++i) {
+            ::sigaction(kSignals[i], nullptr, &previous_[i]);
+            // A signal ignored on purpose (nohup, a background job) stays ignored.
+            if (previous_[i].sa_handler != SIG_IGN)
+                ::sigaction(kSignals[i], &note, nullptr);
+        }
+    }
+    // Runs after the copy is gone (it was made after this guard).
+    ~StopSignals() {
+        for (std::size_t i = 0; i < kSignals.size(); ++i)
+            ::sigaction(kSignals[i], &previous_[i], nullptr);
+        if (g_stopSignal != 0)
+            ::raise(g_stopSignal);
+    }
+    StopSignals(const StopSignals&) = delete;
+    StopSignals& operator=(const StopSignals&) = delete;
+    static void ThrowIfStopped() {
+        if (g_stopSignal != 0)
+            throw std::runtime_error("stopped by a signal");
+    }
+
+private:
+    static constexpr std::array<int, 3> kSignals = {SIGINT, SIGTERM, SIGHUP};
+    std::array<struct sigaction, 3> previous_{};
+};
+
+// A copy of what the game reads from the data folder (CopyGameFiles), removed again; random
+// play writes its high scores there. It is made in $TMPDIR (else /tmp), and whatever fails,
+// nothing of it is left behind.
 class TempCopy {
 public:
     explicit TempCopy(const fs::path& folder) {
-        std::random_device rd;
-        path_ = fs::temp_directory_path() /
-                ("quibgame-level-" + std::to_string(rd()) + std::to_string(rd()));
-        fs::create_directories(path_);
-        fs::copy(folder, path_, fs::copy_options::recursive);
+        std::string name = (fs::temp_directory_path() / "quibgame-level-XXXXXX").string();
+        if (!::mkdtemp(name.data()))
+            throw std::runtime_error("cannot create a temporary folder " + name + ": " +
+                                     std::strerror(errno));
+        path_ = name;
+        try {
+            CopyGameFiles(folder, path_);
+        } catch (...) {
+            Remove();
+            throw;
+        }
     }
-    ~TempCopy() {
-        std::error_code ec;
-        fs::remove_all(path_, ec);
-    }
+    ~TempCopy() { Remove(); }
     TempCopy(const TempCopy&) = delete;
     TempCopy& operator=(const TempCopy&) = delete;
     const fs::path& path() const { return path_; }
 
 private:
+    void Remove() {
+        std::error_code ec;
+        fs::remove_all(path_, ec);
+    }
+
     fs::path path_;
 };
 
@@ -461,7 +639,9 @@ RandomReport PlayRandom(const RandomOptions& o) {
     std::error_code ec;
     if (!fs::is_directory(o.folder, ec))
         throw std::runtime_error("the data folder " + o.folder.string() + " does not exist");
+    StopSignals stopSignals;
     TempCopy copy(o.folder);
+    StopSignals::ThrowIfStopped();
     std::map<int, int> records = LevelRecords(copy.path());
     std::map<std::pair<int, int>, RandomReport::Reach> reach;
     for (auto [level, n] : records)
@@ -475,6 +655,7 @@ RandomReport PlayRandom(const RandomOptions& o) {
     std::vector<int> lengths;
 
     for (int p = 1; p <= o.playthroughs; ++p) {
+        StopSignals::ThrowIfStopped();
         Playthrough play(copy.path(), o.name);
         Step s = play.Start();
         std::set<std::pair<int, int>> seen{{s.level, s.question}};
@@ -488,6 +669,7 @@ RandomReport PlayRandom(const RandomOptions& o) {
         std::optional<StuckPlay> stuck;
         bool finished = false;
         for (int step = 1; step <= o.steps; ++step) {
+            StopSignals::ThrowIfStopped();
             const GameState& st = play.game().state;
             std::vector<int> offered = play.Offered();
             if (offered.empty()) {

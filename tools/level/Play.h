@@ -172,6 +172,16 @@ struct RandomReport {
 
 // Plays N games choosing among the offered answers at random, on a temporary copy of the
 // folder (so its high-score file stays as it is).
+// What random play copies of a data folder before it plays (a game over writes the high-score
+// file, and a level file that is missing would be created): what the game reads, as regular
+// files. The level files, HighScr1.qib and HighScr2.qib of the folder itself, and every regular
+// file in QuibPics and the folders in it. A symbolic link is copied as the file it leads to only
+// when that is a regular file inside the data folder; any other link (out of the folder, to a
+// folder, dangling), FIFO, device or socket is left out, so the copy never reads outside the
+// folder, never waits on a FIFO and never grows beyond the folder's own files. Holes of sparse
+// files stay holes. `to` must exist and be empty. Throws on a file that cannot be copied.
+void CopyGameFiles(const std::filesystem::path& from, const std::filesystem::path& to);
+
 RandomReport PlayRandom(const RandomOptions& options);
 int PlayRandomAndReport(const RandomOptions& options, std::ostream& out, std::ostream& err);
 
