@@ -3,6 +3,9 @@
 // name that says what it lists.
 #include "ui/Controls.h"
 
+#include <QListView>
+#include <QStyledItemDelegate>
+
 namespace quib {
 
 // The first arrow key in a list without a selection selects the entry that has the focus frame
@@ -10,5 +13,26 @@ namespace quib {
 // that the arrow would otherwise skip that entry), as a player expects from a list box.
 QListWidget* MakeListBox(QWidget* parent, const QString& name, QRect twips,
                          const QString& accessibleName);
+// The same for a list that shows a model of its own (the rows are read when shown).
+QListView* MakeListView(QWidget* parent, const QString& name, QRect twips,
+                        const QString& accessibleName);
+
+// Lines of one font in a list with uniform item sizes: the list measures a single sample line
+// and gives every line that width, so a wider line would be cut to "…". This delegate makes the
+// sample as wide as the widest line it has been told of, so every line shows whole when the list
+// is scrolled sideways, while the list still measures nothing per line.
+class WidestLineDelegate : public QStyledItemDelegate {
+  public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    // The lines to measure: the widest of them in the view's font becomes the width of all.
+    // Returns whether the width grew; the view then lays its lines out again.
+    bool NoteLines(const QStringList& lines, const QFont& font);
+    void Reset();
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+
+  private:
+    QString widest_;
+    int widestAdvance_ = 0;
+};
 
 } // namespace quib
