@@ -9,6 +9,8 @@ set -euo pipefail
 . "$(dirname "$0")/e2e_lib.sh"
 
 if e2e_outer "$@"; then
+    # The play in the X server must have got to its end.
+    [ -e "$work/played" ] || { echo "the run in the X server failed"; exit 1; }
     echo "ok: the deleted data folder was prepared again, another missing folder was named"
     exit 0
 fi
@@ -83,3 +85,4 @@ focus_window "nix Level!"
 xdotool key Return
 e2e_wait_end
 echo "menu start repaired the deleted folder; another missing folder was named"
+touch "$QUIB_WORK/played"
