@@ -127,13 +127,11 @@ constexpr std::int64_t kMiB = 1 << 20;
 BENCHMARK(EmptySaveWindowShow)
     ->Arg(kMiB)
     ->Arg(1024 * kMiB)
-    ->Iterations(1)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 BENCHMARK(SaveWindowShow)
     ->Arg(kMiB)
     ->Arg(1024 * kMiB)
-    ->Iterations(1)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 BENCHMARK(SaveWindowJumpToEnd)

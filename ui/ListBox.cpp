@@ -1,7 +1,9 @@
 #include "ui/ListBox.h"
 
-#include <QApplication>
 #include <QKeyEvent>
+#include <QtMath>
+
+#include <algorithm>
 
 namespace quib {
 
@@ -53,36 +55,48 @@ QListView* MakeListView(QWidget* parent, const QString& name, QRect twips,
 }
 
 bool WidestLineDelegate::NoteLines(const QStringList& lines, const QFont& font) {
-    const QFontMetrics metrics(font);
-    const int before = widestAdvance_;
-    for (const QString& line : lines) {
-        const int advance = metrics.horizontalAdvance(line);
-        if (advance > widestAdvance_) {
-            widestAdvance_ = advance;
-            widest_ = line;
-        }
+    if (font != font_ || widestAdvance_ == 0) {
+        font_ = font;
+        latin1Advances_.fill(-1);
     }
-    return widestAdvance_ > before;
+    const QFontMetricsF metrics(font_);
+    qreal widest = widestAdvance_;
+    for (const QString& line : lines) {
+        qreal advance = 0;
+        const char16_t* c = reinterpret_cast<const char16_t*>(line.constData());
+        for (const char16_t* end = c + line.size(); c != end; ++c) {
+            if (*c < latin1Advances_.size()) {
+                qreal& known = latin1Advances_[*c];
+                if (known < 0)
+                    known = metrics.horizontalAdvance(QChar(*c));
+                advance += known;
+            } else {
+                advance += metrics.horizontalAdvance(QChar(*c));
+            }
+        }
+        widest = std::max(widest, advance);
+    }
+    const bool grew = widest > widestAdvance_;
+    widestAdvance_ = widest;
+    return grew;
 }
 
 void WidestLineDelegate::Reset() {
-    widest_.clear();
     widestAdvance_ = 0;
 }
 
 QSize WidestLineDelegate::sizeHint(const QStyleOptionViewItem& option,
                                    const QModelIndex& index) const {
     QSize size = QStyledItemDelegate::sizeHint(option, index);
-    if (widest_.isEmpty())
+    if (widestAdvance_ <= 0)
         return size;
-    // Measured as the list measures a line of its own: the style adds its margins.
-    QStyleOptionViewItem widest = option;
-    initStyleOption(&widest, index);
-    widest.text = widest_;
-    const QWidget* widget = widest.widget;
-    const QStyle* style = widget ? widget->style() : QApplication::style();
-    return size.expandedTo(
-        style->sizeFromContents(QStyle::CT_ItemViewItem, &widest, QSize(), widget));
+    // The style's margins around the sample line's text, around the widest line's text.
+    QStyleOptionViewItem sample = option;
+    initStyleOption(&sample, index);
+    const QFontMetricsF metrics(sample.font);
+    const int margins = size.width() - qCeil(metrics.horizontalAdvance(sample.text));
+    const int room = qCeil(metrics.averageCharWidth());
+    return size.expandedTo(QSize(qCeil(widestAdvance_) + room + margins, size.height()));
 }
 
 } // namespace quib

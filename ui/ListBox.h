@@ -6,6 +6,8 @@
 #include <QListView>
 #include <QStyledItemDelegate>
 
+#include <array>
+
 namespace quib {
 
 // The first arrow key in a list without a selection selects the entry that has the focus frame
@@ -25,14 +27,18 @@ class WidestLineDelegate : public QStyledItemDelegate {
   public:
     using QStyledItemDelegate::QStyledItemDelegate;
     // The lines to measure: the widest of them in the view's font becomes the width of all.
-    // Returns whether the width grew; the view then lays its lines out again.
+    // Returns whether the width grew; the view then lays its lines out again. A line is measured
+    // as the sum of its characters' advances (a table per font), which is as fast as filling the
+    // list, where shaping every line would take as long as Qt's own measuring; a little room is
+    // added for what shaping changes (kerning).
     bool NoteLines(const QStringList& lines, const QFont& font);
     void Reset();
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
 
   private:
-    QString widest_;
-    int widestAdvance_ = 0;
+    QFont font_;
+    std::array<qreal, 256> latin1Advances_{}; // < 0: not measured yet
+    qreal widestAdvance_ = 0;
 };
 
 } // namespace quib
