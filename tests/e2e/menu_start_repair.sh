@@ -46,8 +46,8 @@ settings=$(md5sum <"$ini")
 rm -rf "$own"
 
 menu_start
-wait_for "$title" || { shot 9-repair-failed; fail "no start window: $(cat "$QUIB_WORK/setup.err")"; }
-shot 9-repaired-menu-start
+wait_for "$title" || { shot menu-0-repair-failed; fail "no start window: $(cat "$QUIB_WORK/setup.err")"; }
+shot menu-1-repaired-start
 xdotool search --onlyvisible --name "nix Level" >/dev/null 2>&1 && fail "nix Level! shown"
 end_game
 [ -s "$own/Level000.qib" ] || fail "the data folder was not prepared again"
@@ -64,7 +64,7 @@ pid=$!
 trap 'kill $pid 2>/dev/null || true' EXIT
 wait_for "^QuibGame$"
 sleep 0.5
-shot 10-missing-folder-message
+shot menu-2-missing-folder-message
 grep -q "Meine Spiele" "$QUIB_WORK/setup.err" || fail "the folder is not named"
 xdotool search --onlyvisible --name "$title" >/dev/null 2>&1 && fail "a game started"
 focus_window "^QuibGame$"
@@ -80,7 +80,7 @@ trap - EXIT
 # The bare game keeps its own message for it.
 e2e_start
 wait_for "nix Level!"
-shot 11-bare-game-nix-level
+shot menu-3-bare-game-nix-level
 focus_window "nix Level!"
 xdotool key Return
 e2e_wait_end

@@ -41,7 +41,7 @@ trap 'kill $pid $other $wm 2>/dev/null || true' EXIT
 wait_for "xmessage"
 focus_window "xmessage"
 [ "$(xdotool getwindowfocus)" != "$first" ] || { echo "the game kept the focus"; exit 1; }
-shot 7-second-start-before
+shot second-1-before
 
 start=$(date +%s%N)
 "$game" 2>"$QUIB_WORK/second.err" &
@@ -56,7 +56,7 @@ fi
 wait "$second" || { echo "the second start failed: $(cat "$QUIB_WORK/second.err")"; exit 1; }
 echo "the second start ended after $(( ($(date +%s%N) - start) / 1000000 )) ms"
 sleep 0.5
-shot 8-second-start-after
+shot second-2-after
 
 count=$(xdotool search --onlyvisible --name "$title" | wc -l)
 [ "$count" = 1 ] || { echo "$count start windows"; exit 1; }

@@ -341,6 +341,9 @@ TEST_F(SaveWindowTest, AHugeSaveFileListsEveryGameAndTheLastCanBeLoaded) {
     ASSERT_EQ(Rows(), static_cast<int>(nameless + 1));
     // The nameless games are listed as the file has them (100 NUL characters).
     EXPECT_EQ(lst->model()->index(0, 0).data().toString(), QString(100, QChar(0)));
+    lst->doItemsLayout();
+    EXPECT_GT(lst->visualRect(lst->model()->index(0, 0)).width(),
+              QFontMetrics(lst->font()).horizontalAdvance(QString(100, QChar(0))));
     Select(Rows() - 1);
     EXPECT_EQ(txt->text(), QStringLiteral("Ganz hinten"));
     ok->click();
