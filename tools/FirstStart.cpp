@@ -260,8 +260,8 @@ std::optional<std::string> UsableFolder(const fs::path& folder) {
 }
 
 std::string FixPermissionsHint(const fs::path& folder) {
-    return "\n\nWas tun: Gib Deinem Benutzer Schreibrechte auf " + Quoted(folder) +
-           " (zum Beispiel mit \u201Echmod u+rwx\u201C) oder gib Speicherplatz frei, "
+    return "\n\nWas tun: Sorge daf\u00FCr, dass Dein Benutzer in " + Quoted(folder) +
+           " schreiben darf (zum Beispiel mit \u201Echmod u+rwx\u201C) und dort Platz ist, "
            "dann starte QuibGame erneut.";
 }
 

@@ -222,7 +222,8 @@ TEST_F(FirstStart, UnusableFoldersAreNamedWithTheRealReasonBeforeTheGameStarts) 
     const Case cases[] = {
         {"settings folder read-only", [&] { fs::permissions(config, fs::perms(0555)); },
          {"In den Ordner " + quoted(config) + " kann nicht geschrieben werden: keine Berechtigung",
-          "Was tun: Gib Deinem Benutzer Schreibrechte auf " + quoted(config)}},
+          "Was tun: Sorge daf\u00FCr, dass Dein Benutzer in " + quoted(config) +
+              " schreiben darf"}},
         {"home read-only, settings under it",
          [&] {
              ::unsetenv("XDG_CONFIG_HOME");
