@@ -245,7 +245,9 @@ std::optional<std::int64_t> SlotToOverwrite(const std::string& key, const EntryB
     }
 }
 
-bool SaveGameAt(GameState& state, std::string name, std::int64_t slot, MessagePort& messages);
+// Stores the game under `name` (as it will be stored) in `slot`, or after the last game when the
+// slot is 0 or beyond the games in the file.
+bool SaveGameAt(GameState& state, const std::string& name, std::int64_t slot);
 
 } // namespace
 
@@ -262,7 +264,7 @@ bool SaveGame(GameState& state, const std::string& nameUtf8,
             return first == 0 ? entriesUtf8 : std::vector<std::string>{};
         },
         messages);
-    return slot && SaveGameAt(state, std::move(name), *slot, messages);
+    return slot && SaveGameAt(state, name, *slot);
 }
 
 bool SaveGameListed(GameState& state, const std::string& nameUtf8, const SaveNames& entries,
@@ -273,13 +275,12 @@ bool SaveGameListed(GameState& state, const std::string& nameUtf8, const SaveNam
         return false;
     std::optional<std::int64_t> slot = SlotToOverwrite(
         key, [&](std::int64_t first) { return entries.Read(first, 4096); }, messages);
-    return slot && SaveGameAt(state, std::move(name), *slot, messages);
+    return slot && SaveGameAt(state, name, *slot);
 }
 
 namespace {
 
-bool SaveGameAt(GameState& state, std::string name, std::int64_t slot, MessagePort&) {
-
+bool SaveGameAt(GameState& state, const std::string& name, std::int64_t slot) {
     SaveRecord record = state.Player;
     record.SaveName = name;
     record.IQ = state.IQ;
