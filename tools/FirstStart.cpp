@@ -374,6 +374,30 @@ std::string WhereTheDemoIs(const fs::path& programFolder) {
     return (programFolder.parent_path() / "share" / "quibgame" / "demo").string();
 }
 
+// The player's own data folder, gone or without its first level: prepared again from the demo.
+std::optional<std::string> RepairOwnFolder(const fs::path& programFolder, const fs::path& own,
+                                           std::ostream& out, std::ostream& err) {
+    std::optional<fs::path> demo = FindDemo(programFolder);
+    if (!demo)
+        return "Der Datenordner " + Quoted(own) +
+               " fehlt oder enth\u00E4lt keine Datei Level000.qib, und die mitgelieferte Demo "
+               "wurde nicht gefunden (" + WhereTheDemoIs(programFolder) +
+               ").\n\nWas tun: Installiere QuibGame erneut.";
+    if (auto problem = UsableFolder(own.parent_path()))
+        return "Der Datenordner " + Quoted(own) + " kann nicht neu angelegt werden.\n" +
+               *problem + FixPermissionsHint(own.parent_path());
+    try {
+        RepairFromDemo(*demo, own);
+        out << "quibgame-setup: the demo was copied to " << own.string() << " again\n";
+    } catch (const std::exception& e) {
+        err << "quibgame-setup: the demo could not be copied to " << own.string() << ": "
+            << e.what() << "\n";
+        return "Der Datenordner " + Quoted(own) + " konnte nicht neu angelegt werden: " +
+               ErrorReason(e) + "." + FixPermissionsHint(own.parent_path());
+    }
+    return std::nullopt;
+}
+
 std::optional<std::string> FirstStart(const fs::path& programFolder, std::ostream& out,
                                       std::ostream& err) {
     const fs::path data = PlayerDataFolder();
@@ -400,6 +424,9 @@ std::optional<std::string> FirstStart(const fs::path& programFolder, std::ostrea
             return "Die Demo konnte nicht nach " + Quoted(data) + " kopiert werden: " +
                    ErrorReason(e) + "." + FixPermissionsHint(data.parent_path());
         }
+    } else if (!HasLevel0(ResolveName((data / "Level000.qib").string()))) {
+        if (auto problem = RepairOwnFolder(programFolder, data, out, err))
+            return problem;
     }
     std::ostringstream why;
     if (WriteSettingsFor(data.string(), false, out, why) != kOk) {
@@ -440,24 +467,8 @@ std::optional<std::string> PrepareToPlay(const fs::path& programFolder, std::ost
     }
     const fs::path own = PlayerDataFolder();
     if (!own.empty() && SameFolder(named.folder, own)) {
-        std::optional<fs::path> demo = FindDemo(programFolder);
-        if (!demo)
-            return "Der Datenordner " + Quoted(own) +
-                   " fehlt oder enth\u00E4lt keine Datei Level000.qib, und die mitgelieferte Demo "
-                   "wurde nicht gefunden (" + WhereTheDemoIs(programFolder) +
-                   ").\n\nWas tun: Installiere QuibGame erneut.";
-        if (auto problem = UsableFolder(own.parent_path()))
-            return "Der Datenordner " + Quoted(own) + " kann nicht neu angelegt werden.\n" +
-                   *problem + FixPermissionsHint(own.parent_path());
-        try {
-            RepairFromDemo(*demo, own);
-            out << "quibgame-setup: the demo was copied to " << own.string() << " again\n";
-        } catch (const std::exception& e) {
-            err << "quibgame-setup: the demo could not be copied to " << own.string() << ": "
-                << e.what() << "\n";
-            return "Der Datenordner " + Quoted(own) + " konnte nicht neu angelegt werden: " +
-                   ErrorReason(e) + "." + FixPermissionsHint(own.parent_path());
-        }
+        if (auto problem = RepairOwnFolder(programFolder, own, out, err))
+            return problem;
         return std::nullopt;
     }
     return "Der Datenordner\n" + Quoted(named.folder) +

@@ -43,11 +43,11 @@ bool CopyDemoTo(const std::filesystem::path& demo, const std::filesystem::path& 
 // - the settings file's place must be usable: its folder can be created and written, an existing
 //   settings file read and written;
 // - on a first start (no settings file, or the empty one a start of the game leaves behind), the
-//   demo is copied into PlayerDataFolder unless that exists, and the settings naming it written;
-// - when the settings name the player's own data folder (PlayerDataFolder) and it is missing or
-//   has no Level000.qib (deleted by hand), it is prepared again from the demo: what is missing
-//   is copied, nothing the player has there (saves, high scores) is replaced, and the settings
-//   with their counters stay;
+//   demo is copied into PlayerDataFolder, and the settings naming it written;
+// - the player's own data folder (PlayerDataFolder), when it is missing or has no Level000.qib
+//   (deleted by hand), is prepared again from the demo: what is missing is copied, nothing the
+//   player has there (saves, high scores) is replaced, and existing settings with their
+//   counters stay;
 // - when they name another folder that is missing or has no readable Level000.qib, nothing is
 //   changed.
 // Returns nothing when the game can start; else a message in German for the player, naming the

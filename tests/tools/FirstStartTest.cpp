@@ -165,6 +165,19 @@ TEST_F(FirstStart, ADeletedOwnDataFolderIsPreparedAgain) {
     EXPECT_EQ(std::distance(fs::directory_iterator(data.parent_path()), {}), 1);
 }
 
+// The same on a first start: the player's data folder is there but has no levels.
+TEST_F(FirstStart, AnOwnFolderWithoutLevelsIsCompletedOnAFirstStart) {
+    fs::path data = home / ".local" / "share" / "QuibGame";
+    WriteText(data / "HighScr1.qib", "mine");
+    ProcessResult r = Play();
+    ASSERT_EQ(r.code, 0) << r.err;
+    std::map<std::string, std::string> expected = Tree(demo);
+    expected["HighScr1.qib"] = "mine";
+    EXPECT_EQ(Tree(data), expected);
+    EXPECT_EQ(NamedFolder(), data.string());
+    EXPECT_EQ(ReadText(started), "\nsettings\n");
+}
+
 // Settings that name a folder of the player's choice which is gone: nothing is changed, the
 // game does not start (it could only say "start the setup"), and the message names the folder
 // and the ways out.
