@@ -260,9 +260,7 @@ bool SaveGame(GameState& state, const std::string& nameUtf8,
         return false;
     std::optional<std::int64_t> slot = SlotToOverwrite(
         key,
-        [&](std::int64_t first) {
-            return first == 0 ? entriesUtf8 : std::vector<std::string>{};
-        },
+        [&](std::int64_t first) { return first == 0 ? entriesUtf8 : std::vector<std::string>{}; },
         messages);
     return slot && SaveGameAt(state, name, *slot);
 }

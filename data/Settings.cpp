@@ -58,8 +58,8 @@ fs::path UserBaseFolder(const char* xdgVariable, const fs::path& underHome) {
     if (const char* env = std::getenv("HOME"); env && fs::path(env).is_absolute())
         home = env;
 #ifndef _WIN32
-    else if (const passwd* pw = ::getpwuid(::getuid()); pw && pw->pw_dir &&
-                                                          fs::path(pw->pw_dir).is_absolute())
+    else if (const passwd* pw = ::getpwuid(::getuid());
+             pw && pw->pw_dir && fs::path(pw->pw_dir).is_absolute())
         home = pw->pw_dir;
 #endif
     return home.empty() ? fs::path() : home / underHome;

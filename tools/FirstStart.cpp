@@ -5,17 +5,17 @@
 #include "engine/Records.h"
 #include "platform/Files.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
-#include <algorithm>
 #include <sstream>
 #include <system_error>
-#include <vector>
 #include <unistd.h>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -251,11 +251,11 @@ std::optional<std::string> UsableFolder(const fs::path& folder) {
     std::error_code ec;
     fs::create_directories(folder, ec);
     if (ec)
-        return "Der Ordner " + Quoted(folder) + " kann nicht angelegt werden: " +
-               GermanReason(ec.value()) + ".";
+        return "Der Ordner " + Quoted(folder) +
+               " kann nicht angelegt werden: " + GermanReason(ec.value()) + ".";
     if (::access(folder.c_str(), W_OK | X_OK) != 0)
-        return "In den Ordner " + Quoted(folder) + " kann nicht geschrieben werden: " +
-               GermanReason(errno) + ".";
+        return "In den Ordner " + Quoted(folder) +
+               " kann nicht geschrieben werden: " + GermanReason(errno) + ".";
     return std::nullopt;
 }
 
@@ -381,19 +381,20 @@ std::optional<std::string> RepairOwnFolder(const fs::path& programFolder, const 
     if (!demo)
         return "Der Datenordner " + Quoted(own) +
                " fehlt oder enth\u00E4lt keine Datei Level000.qib, und die mitgelieferte Demo "
-               "wurde nicht gefunden (" + WhereTheDemoIs(programFolder) +
-               ").\n\nWas tun: Installiere QuibGame erneut.";
+               "wurde nicht gefunden (" +
+               WhereTheDemoIs(programFolder) + ").\n\nWas tun: Installiere QuibGame erneut.";
     if (auto problem = UsableFolder(own.parent_path()))
-        return "Der Datenordner " + Quoted(own) + " kann nicht neu angelegt werden.\n" +
-               *problem + FixPermissionsHint(own.parent_path());
+        return "Der Datenordner " + Quoted(own) + " kann nicht neu angelegt werden.\n" + *problem +
+               FixPermissionsHint(own.parent_path());
     try {
         RepairFromDemo(*demo, own);
         out << "quibgame-setup: the demo was copied to " << own.string() << " again\n";
     } catch (const std::exception& e) {
         err << "quibgame-setup: the demo could not be copied to " << own.string() << ": "
             << e.what() << "\n";
-        return "Der Datenordner " + Quoted(own) + " konnte nicht neu angelegt werden: " +
-               ErrorReason(e) + "." + FixPermissionsHint(own.parent_path());
+        return "Der Datenordner " + Quoted(own) +
+               " konnte nicht neu angelegt werden: " + ErrorReason(e) + "." +
+               FixPermissionsHint(own.parent_path());
     }
     return std::nullopt;
 }
@@ -421,8 +422,9 @@ std::optional<std::string> FirstStart(const fs::path& programFolder, std::ostrea
         } catch (const std::exception& e) {
             err << "quibgame-setup: the demo could not be copied to " << data.string() << ": "
                 << e.what() << "\n";
-            return "Die Demo konnte nicht nach " + Quoted(data) + " kopiert werden: " +
-                   ErrorReason(e) + "." + FixPermissionsHint(data.parent_path());
+            return "Die Demo konnte nicht nach " + Quoted(data) +
+                   " kopiert werden: " + ErrorReason(e) + "." +
+                   FixPermissionsHint(data.parent_path());
         }
     } else if (!HasLevel0(ResolveName((data / "Level000.qib").string()))) {
         if (auto problem = RepairOwnFolder(programFolder, data, out, err))
@@ -455,14 +457,17 @@ std::optional<std::string> PrepareToPlay(const fs::path& programFolder, std::ost
     try {
         named = ReadNamedData(settings);
     } catch (const std::exception& e) {
-        return "Die Einstellungsdatei " + Quoted(settings) + " kann nicht gelesen werden: " +
-               ErrorReason(e) + "." + FixPermissionsHint(settings.parent_path());
+        return "Die Einstellungsdatei " + Quoted(settings) +
+               " kann nicht gelesen werden: " + ErrorReason(e) + "." +
+               FixPermissionsHint(settings.parent_path());
     }
     if (HasLevel0(named.level0)) {
         if (::access(named.level0.c_str(), R_OK) != 0)
-            return "Die Datei " + Quoted(named.level0) + " kann nicht gelesen werden: " +
-                   GermanReason(errno) + ".\n\nWas tun: Gib Deinem Benutzer Leserechte auf den "
-                   "Datenordner " + Quoted(named.folder) + ".";
+            return "Die Datei " + Quoted(named.level0) +
+                   " kann nicht gelesen werden: " + GermanReason(errno) +
+                   ".\n\nWas tun: Gib Deinem Benutzer Leserechte auf den "
+                   "Datenordner " +
+                   Quoted(named.folder) + ".";
         return std::nullopt;
     }
     const fs::path own = PlayerDataFolder();
@@ -475,7 +480,8 @@ std::optional<std::string> PrepareToPlay(const fs::path& programFolder, std::ost
            "\nfehlt oder enth\u00E4lt keine Datei Level000.qib.\n\n"
            "Was tun: Stelle den Ordner wieder her. Oder stelle einen anderen Datenordner ein mit\n"
            "    quibgame-setup --force ORDNER\n"
-           "Oder l\u00F6sche die Einstellungsdatei " + Quoted(settings) +
+           "Oder l\u00F6sche die Einstellungsdatei " +
+           Quoted(settings) +
            ", dann legt der n\u00E4chste Start aus dem Men\u00FC die mitgelieferte Demo neu an. "
            "(Auf diesen beiden Wegen beginnt die Spielstatistik von vorn.)";
 }

@@ -59,9 +59,9 @@ void TellThePlayer([[maybe_unused]] int& argc, [[maybe_unused]] char** argv,
     std::cerr << "quibgame-setup: " << text << "\n";
 #ifdef QUIB_SETUP_MESSAGE_BOX
     const char* platform = std::getenv("QT_QPA_PLATFORM");
-    const bool screen = (platform && *platform) ? std::string(platform) != "offscreen"
-                                                : std::getenv("DISPLAY") ||
-                                                      std::getenv("WAYLAND_DISPLAY");
+    const bool screen = (platform && *platform)
+                            ? std::string(platform) != "offscreen"
+                            : std::getenv("DISPLAY") || std::getenv("WAYLAND_DISPLAY");
     if (!screen)
         return;
     QApplication app(argc, argv);

@@ -21,8 +21,8 @@ class SelectOnFirstArrow : public QObject {
         auto* list = static_cast<QAbstractItemView*>(watched);
         QItemSelectionModel* selection = list->selectionModel();
         const QModelIndex current = list->currentIndex();
-        if ((key == Qt::Key_Down || key == Qt::Key_Up) && selection &&
-            !selection->hasSelection() && current.isValid()) {
+        if ((key == Qt::Key_Down || key == Qt::Key_Up) && selection && !selection->hasSelection() &&
+            current.isValid()) {
             selection->setCurrentIndex(current, QItemSelectionModel::ClearAndSelect);
             return true;
         }

@@ -239,7 +239,7 @@ TEST(UserBaseFolder, AbsoluteXdgElseHomeElsePasswordDatabase) {
     const Case cases[] = {
         {"/x/cfg", "/h", "/x/cfg"},
         {"/x/cfg", nullptr, "/x/cfg"},
-        {"rel/cfg", "/h", "/h/.config"},   // relative: ignored
+        {"rel/cfg", "/h", "/h/.config"}, // relative: ignored
         {"./cfg", "/h", "/h/.config"},
         {"", "/h", "/h/.config"},
         {nullptr, "/h", "/h/.config"},
@@ -248,16 +248,17 @@ TEST(UserBaseFolder, AbsoluteXdgElseHomeElsePasswordDatabase) {
         {"rel", "relhome", account / ".config"},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(std::string(c.xdg ? c.xdg : "(unset)") + " / " + (c.home ? c.home : "(unset)"));
+        SCOPED_TRACE(std::string(c.xdg ? c.xdg : "(unset)") + " / " +
+                     (c.home ? c.home : "(unset)"));
         ScopedEnv xdg("XDG_CONFIG_HOME", c.xdg);
         ScopedEnv data("XDG_DATA_HOME", c.xdg);
         ScopedEnv home("HOME", c.home);
         EXPECT_EQ(UserBaseFolder("XDG_CONFIG_HOME", ".config"), c.expected);
         EXPECT_EQ(SettingsFilePath(), c.expected / "QuibGame.Ini");
         // The data folder follows the same rule with its own variable.
-        const std::filesystem::path dataBase =
-            c.expected.filename() == ".config" ? c.expected.parent_path() / ".local" / "share"
-                                               : c.expected;
+        const std::filesystem::path dataBase = c.expected.filename() == ".config"
+                                                   ? c.expected.parent_path() / ".local" / "share"
+                                                   : c.expected;
         EXPECT_EQ(UserBaseFolder("XDG_DATA_HOME", std::filesystem::path(".local") / "share"),
                   dataBase);
     }

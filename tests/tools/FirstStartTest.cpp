@@ -109,7 +109,7 @@ TEST_F(FirstStart, LaterStartsAndAPlayersOwnFolderAreNeverOverwritten) {
     WriteText(data / "Level000.qib", "own level");
     ASSERT_EQ(Play().code, 0);
     EXPECT_EQ(Tree(data), (std::map<std::string, std::string>{{"HighScr1.qib", "mine"},
-                                                               {"Level000.qib", "own level"}}));
+                                                              {"Level000.qib", "own level"}}));
     EXPECT_EQ(NamedFolder(), data.string());
 
     // A settings file that holds counters stays byte for byte, whatever folder it names.
@@ -196,7 +196,8 @@ TEST_F(FirstStart, AnotherMissingDataFolderIsNamedAndNotTouched) {
         EXPECT_NE(r.err.find("\u201E" + (tmp.path() / "Spiele" / "Quib").string() + "\u201C"),
                   std::string::npos)
             << r.err;
-        EXPECT_NE(r.err.find("fehlt oder enth\u00E4lt keine Datei Level000.qib"), std::string::npos);
+        EXPECT_NE(r.err.find("fehlt oder enth\u00E4lt keine Datei Level000.qib"),
+                  std::string::npos);
         EXPECT_NE(r.err.find("quibgame-setup --force ORDNER"), std::string::npos);
         EXPECT_EQ(ReadBytes(SettingsFilePath()), ToVector(played.Encode()));
         EXPECT_FALSE(fs::exists(home / ".local" / "share" / "QuibGame"));
@@ -233,7 +234,8 @@ TEST_F(FirstStart, UnusableFoldersAreNamedWithTheRealReasonBeforeTheGameStarts) 
         std::vector<std::string> said;
     };
     const Case cases[] = {
-        {"settings folder read-only", [&] { fs::permissions(config, fs::perms(0555)); },
+        {"settings folder read-only",
+         [&] { fs::permissions(config, fs::perms(0555)); },
          {"In den Ordner " + quoted(config) + " kann nicht geschrieben werden: keine Berechtigung",
           "Was tun: Sorge daf\u00FCr, dass Dein Benutzer in " + quoted(config) +
               " schreiben darf"}},
@@ -261,7 +263,8 @@ TEST_F(FirstStart, UnusableFoldersAreNamedWithTheRealReasonBeforeTheGameStarts) 
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        const std::string oldConfig = std::getenv("XDG_CONFIG_HOME") ? std::getenv("XDG_CONFIG_HOME") : "";
+        const std::string oldConfig =
+            std::getenv("XDG_CONFIG_HOME") ? std::getenv("XDG_CONFIG_HOME") : "";
         c.prepare();
         const std::string said = run();
         for (const std::string& part : c.said)

@@ -357,7 +357,8 @@ TEST_F(SaveWindowTest, AHugeSaveFileListsEveryGameAndTheLastCanBeLoaded) {
     Save(QStringLiteral("Ganz hinten"));
     ASSERT_EQ(messages.shown.size(), 1u);
     EXPECT_EQ(messages.shown[0].text, "Gespeichertes Spiel überschreiben?");
-    EXPECT_EQ(std::filesystem::file_size(data / "QuibGame.Sav"), (nameless + 1) * SaveRecord::kSize);
+    EXPECT_EQ(std::filesystem::file_size(data / "QuibGame.Sav"),
+              (nameless + 1) * SaveRecord::kSize);
     EXPECT_TRUE(sav->isVisible());
 }
 
