@@ -1,5 +1,7 @@
 // Process entry: the Qt application, the one game object, the real ports, and the start window,
 // which is created before any other window and decides how the run begins.
+#include "SingleInstance.h"
+#include "data/Settings.h"
 #include "engine/GameState.h"
 #include "ui/BuiltInImage.h"
 #include "ui/MessageBoxQt.h"
@@ -54,6 +56,10 @@ int main(int argc, char** argv) {
     QApplication::setDesktopFileName(QStringLiteral("example.quibgame.QuibGame"));
     // Runs end only through the game's own ends; hiding or closing a window never quits.
     QApplication::setQuitOnLastWindowClosed(false);
+    // A second start brings the running game to the front and ends here, before it has read,
+    // created or written any file of the game.
+    if (!quib::ClaimSingleGame(quib::SettingsFilePath()))
+        return 0;
 
     quib::Game game;
     quib::MessageBoxQt messages;

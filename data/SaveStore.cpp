@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <system_error>
 
@@ -195,19 +196,70 @@ void SetSaveStoreStepHook(SaveStoreStepHook hook) {
     StepHook() = std::move(hook);
 }
 
+std::vector<std::string> SaveNames::Read(std::int64_t first, std::int64_t count) const {
+    std::vector<std::string> names;
+    if (first < 0 || count <= 0 || first >= count_)
+        return names;
+    count = std::min(count, count_ - first);
+    RecordFile header(header_, kHeaderSize);
+    std::vector<std::uint8_t> bytes;
+    header.ReadRecords(first + 1, count, bytes);
+    names.reserve(static_cast<std::size_t>(count));
+    for (std::int64_t i = 0; i < count; ++i) {
+        const char* name = reinterpret_cast<const char*>(bytes.data()) + i * kHeaderSize;
+        names.push_back(Cp1252ToUtf8(Trim(std::string_view(name, kSaveNameWidth))));
+    }
+    return names;
+}
+
+void SaveListPort::Fill(const SaveNames& names) {
+    constexpr std::int64_t kBlock = 4096;
+    for (std::int64_t first = 0; first < names.Count(); first += kBlock)
+        for (const std::string& name : names.Read(first, kBlock))
+            Add(name);
+}
+
 void ListeAktualisieren(const GameState& state, SaveListPort& list) {
     list.Clear();
     StorePaths p = PathsOf(state);
     FinishInterruptedChange(p);
-    RecordFile header(p.header, kHeaderSize);
-    std::int64_t games = WholeRecords(header);
-    std::vector<std::uint8_t> bytes;
-    header.ReadRecords(1, games, bytes);
-    for (std::int64_t i = 0; i < games; ++i) {
-        const char* name = reinterpret_cast<const char*>(bytes.data()) + i * kHeaderSize;
-        list.Add(Cp1252ToUtf8(Trim(std::string_view(name, kSaveNameWidth))));
+    std::int64_t games = 0;
+    {
+        RecordFile header(p.header, kHeaderSize); // created empty when missing
+        games = WholeRecords(header);
+    }
+    list.Fill(SaveNames(p.header, games));
+}
+
+namespace {
+
+// The entries that equal the name are asked about; the last Yes gives the slot (0: a new game),
+// the first No ends the save (nothing).
+using EntryBlocks = std::function<std::vector<std::string>(std::int64_t first)>;
+std::optional<std::int64_t> SlotToOverwrite(const std::string& key, const EntryBlocks& blockAt,
+                                            MessagePort& messages) {
+    std::int64_t slot = 0;
+    for (std::int64_t first = 0;;) {
+        std::vector<std::string> block = blockAt(first);
+        if (block.empty())
+            return slot;
+        for (std::size_t i = 0; i < block.size(); ++i) {
+            if (Trim(Utf8ToCp1252(block[i])) != key)
+                continue;
+            slot = first + static_cast<std::int64_t>(i) + 1;
+            if (messages.Show(kOverwriteText, kOverwriteTitle, MsgIcon::Question,
+                              MsgButtons::YesNo) != MsgResult::Yes)
+                return std::nullopt;
+        }
+        first += static_cast<std::int64_t>(block.size());
     }
 }
+
+// Stores the game under `name` (as it will be stored) in `slot`, or after the last game when the
+// slot is 0 or beyond the games in the file.
+bool SaveGameAt(GameState& state, const std::string& name, std::int64_t slot);
+
+} // namespace
 
 bool SaveGame(GameState& state, const std::string& nameUtf8,
               const std::vector<std::string>& entriesUtf8, MessagePort& messages) {
@@ -216,17 +268,27 @@ bool SaveGame(GameState& state, const std::string& nameUtf8,
     std::string key = Trim(name);
     if (key.empty())
         return false;
+    std::optional<std::int64_t> slot = SlotToOverwrite(
+        key,
+        [&](std::int64_t first) { return first == 0 ? entriesUtf8 : std::vector<std::string>{}; },
+        messages);
+    return slot && SaveGameAt(state, name, *slot);
+}
 
-    std::int64_t slot = 0;
-    for (std::size_t pos = 0; pos < entriesUtf8.size(); ++pos) {
-        if (Trim(Utf8ToCp1252(entriesUtf8[pos])) != key)
-            continue;
-        slot = static_cast<std::int64_t>(pos) + 1;
-        if (messages.Show(kOverwriteText, kOverwriteTitle, MsgIcon::Question, MsgButtons::YesNo) !=
-            MsgResult::Yes)
-            return false;
-    }
+bool SaveGameListed(GameState& state, const std::string& nameUtf8, const SaveNames& entries,
+                    MessagePort& messages) {
+    std::string name = Cut(Utf8ToCp1252(nameUtf8), kSaveNameWidth);
+    std::string key = Trim(name);
+    if (key.empty())
+        return false;
+    std::optional<std::int64_t> slot = SlotToOverwrite(
+        key, [&](std::int64_t first) { return entries.Read(first, 4096); }, messages);
+    return slot && SaveGameAt(state, name, *slot);
+}
 
+namespace {
+
+bool SaveGameAt(GameState& state, const std::string& name, std::int64_t slot) {
     SaveRecord record = state.Player;
     record.SaveName = name;
     record.IQ = state.IQ;
@@ -278,6 +340,8 @@ bool SaveGame(GameState& state, const std::string& nameUtf8,
     state.Player = record;
     return true;
 }
+
+} // namespace
 
 bool LoadGame(GameState& state, int slot, MainView& view) {
     StorePaths p = PathsOf(state);

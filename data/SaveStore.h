@@ -29,6 +29,8 @@
 #include "engine/MainView.h"
 #include "platform/Ports.h"
 
+#include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -36,16 +38,38 @@
 
 namespace quib {
 
+// The saved games' names as the header file holds them, read when asked for instead of all at
+// once, so that a header file of any size (a broken disk may leave a sparse gigabyte) lists
+// without holding its names in memory. Count is fixed when the list is read; the file is opened
+// for each Read only, and a name beyond the file's current end reads as empty.
+class SaveNames {
+public:
+    SaveNames() = default;
+    SaveNames(std::filesystem::path header, std::int64_t count)
+        : header_(std::move(header)), count_(count) {}
+    std::int64_t Count() const { return count_; }
+    // The names of `count` games from list position `first` (slot first + 1), UTF-8, without
+    // blanks around them. Throws FileError when the file cannot be read.
+    std::vector<std::string> Read(std::int64_t first, std::int64_t count) const;
+
+private:
+    std::filesystem::path header_;
+    std::int64_t count_ = 0;
+};
+
 // The save and load window's list of saved games. Text is UTF-8.
 class SaveListPort {
 public:
     virtual ~SaveListPort() = default;
     virtual void Clear() = 0;
     virtual void Add(const std::string& utf8) = 0;
+    // All names at once; a list that shows them as they are scrolled to keeps `names` and reads
+    // them then. By default every name is added, a block at a time.
+    virtual void Fill(const SaveNames& names);
 };
 
 // Replaces the list's entries with the saved games' names (SaveName without blanks around it),
-// in slot order. Creates an empty header file when there is none.
+// in slot order, through list.Fill. Creates an empty header file when there is none.
 void ListeAktualisieren(const GameState& state, SaveListPort& list);
 
 // Stores the current game under nameUtf8 (the text box as typed; a blank name stores nothing).
@@ -57,6 +81,9 @@ void ListeAktualisieren(const GameState& state, SaveListPort& list);
 // the game. Returns whether the game was written.
 bool SaveGame(GameState& state, const std::string& nameUtf8,
               const std::vector<std::string>& entriesUtf8, MessagePort& messages);
+// SaveGame with the entries as SaveNames, for a list that reads its names when shown.
+bool SaveGameListed(GameState& state, const std::string& nameUtf8, const SaveNames& entries,
+                    MessagePort& messages);
 
 // Makes the game in save slot `slot` the current one: the whole working SaveRecord (the player's
 // name included), IQ, Level, Question and all 100 Inventory slots; then FillInForm and

@@ -7,6 +7,11 @@
 #include <cstdlib>
 #include <system_error>
 
+#ifndef _WIN32
+#include <pwd.h>
+#include <unistd.h>
+#endif
+
 namespace fs = std::filesystem;
 
 namespace quib {
@@ -43,12 +48,26 @@ fs::path SettingsFilePath() {
 #ifdef _WIN32
     return fs::path("C:\\WINDOWS\\QuibGame.Ini");
 #else
-    const char* config = std::getenv("XDG_CONFIG_HOME");
-    if (config && *config)
-        return fs::path(config) / "QuibGame.Ini";
-    const char* home = std::getenv("HOME");
-    return fs::path(home && *home ? home : ".") / ".config" / "QuibGame.Ini";
+    fs::path base = UserBaseFolder("XDG_CONFIG_HOME", ".config");
+    // Without any home the file has no place; an empty path makes the open fail, which the
+    // start-up check reports as a missing setup rather than reading a file of the working folder.
+    return base.empty() ? fs::path() : base / "QuibGame.Ini";
 #endif
+}
+
+fs::path UserBaseFolder(const char* xdgVariable, const fs::path& underHome) {
+    const char* xdg = std::getenv(xdgVariable);
+    if (xdg && fs::path(xdg).is_absolute())
+        return fs::path(xdg);
+    fs::path home;
+    if (const char* env = std::getenv("HOME"); env && fs::path(env).is_absolute())
+        home = env;
+#ifndef _WIN32
+    else if (const passwd* pw = ::getpwuid(::getuid());
+             pw && pw->pw_dir && fs::path(pw->pw_dir).is_absolute())
+        home = pw->pw_dir;
+#endif
+    return home.empty() ? fs::path() : home / underHome;
 }
 
 std::string DeriveDataPath(const FixedText<256>& dataFolder) {

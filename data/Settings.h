@@ -7,7 +7,14 @@
 
 namespace quib {
 
-// $XDG_CONFIG_HOME/QuibGame.Ini, else ~/.config/QuibGame.Ini.
+// A per-user base folder, by one rule for the game and its setup tool, so that a start from the
+// menu and one from a terminal find the same files: the XDG variable `xdgVariable` when it holds
+// an absolute path (a relative one is ignored, as the XDG rules say), else `underHome` inside the
+// home folder: $HOME when absolute, else the account's entry in the password database. Empty
+// when there is no home folder at all.
+std::filesystem::path UserBaseFolder(const char* xdgVariable, const std::filesystem::path& underHome);
+
+// UserBaseFolder("XDG_CONFIG_HOME", ".config") / "QuibGame.Ini".
 std::filesystem::path SettingsFilePath();
 
 // DataFolder up to its first NUL, with blanks around it removed and a "\" appended when it does

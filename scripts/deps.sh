@@ -2,7 +2,8 @@
 # Installs the Debian packages that building, testing and running need, when any is missing.
 # Sourced by scripts/play and scripts/test. Besides the build: the Wayland platform plugin and a
 # headless compositor (sway, wtype, grim) for the Wayland run, the accessibility bus and its Python
-# client for the screen-reader run, and lintian for the package test.
+# client for the screen-reader run, lintian for the package test, and x11-utils (xmessage, xprop)
+# for the second-start run.
 quib_install_deps() {
     local pkgs=(build-essential cmake qt6-base-dev qt6-base-dev-tools libgl-dev libgtest-dev
                 libgmock-dev googletest libbenchmark-dev qt6-translations-l10n xvfb xauth xdotool
@@ -11,7 +12,8 @@ quib_install_deps() {
                 clang libclang-rt-14-dev python3
                 qt6-wayland sway wtype grim
                 dbus at-spi2-core python3-pyatspi
-                lintian)
+                lintian
+                x11-utils)
     local missing=()
     for p in "${pkgs[@]}"; do
         dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

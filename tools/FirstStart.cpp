@@ -1,18 +1,21 @@
 #include "FirstStart.h"
 
 #include "data/Settings.h"
+#include "engine/Level.h"
 #include "engine/Records.h"
 #include "platform/Files.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
-#include <pwd.h>
+#include <sstream>
 #include <system_error>
 #include <unistd.h>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -143,17 +146,8 @@ int WriteSettingsFor(const std::string& folderArg, bool force, std::ostream& out
 }
 
 fs::path PlayerDataFolder() {
-    const char* xdg = std::getenv("XDG_DATA_HOME");
-    if (xdg && *xdg && fs::path(xdg).is_absolute())
-        return fs::path(xdg) / kAppFolder;
-    const char* home = std::getenv("HOME");
-    fs::path base;
-    if (home && *home) {
-        base = home;
-    } else if (const passwd* pw = ::getpwuid(::getuid()); pw && pw->pw_dir) {
-        base = pw->pw_dir;
-    }
-    return base / ".local" / "share" / kAppFolder;
+    fs::path base = UserBaseFolder("XDG_DATA_HOME", fs::path(".local") / "share");
+    return base.empty() ? fs::path() : base / kAppFolder;
 }
 
 fs::path ProgramFolder(const char* argv0) {
@@ -218,28 +212,278 @@ bool CopyDemoTo(const fs::path& demo, const fs::path& target) {
     }
 }
 
-int PrepareFirstStart(const fs::path& programFolder, std::ostream& out, std::ostream& err) {
-    if (SettingsFileHoldsSomething())
-        return kOk;
-    fs::path data = PlayerDataFolder();
+std::string GermanReason(int error) {
+    switch (error) {
+    case EACCES:
+    case EPERM:
+        return "keine Berechtigung";
+    case EROFS:
+        return "das Dateisystem ist schreibgeschützt";
+    case ENOSPC:
+        return "der Datenträger ist voll";
+    case EDQUOT:
+        return "das Speicherkontingent ist erschöpft";
+    case ENOENT:
+        return "nicht vorhanden";
+    case ENOTDIR:
+        return "ein Teil des Pfades ist kein Ordner";
+    case EISDIR:
+        return "ist ein Ordner, keine Datei";
+    case EIO:
+        return "Lese- oder Schreibfehler des Datenträgers";
+    case ENAMETOOLONG:
+        return "der Name ist zu lang";
+    case ELOOP:
+        return "zu viele symbolische Verknüpfungen";
+    default:
+        return "Systemfehler " + std::to_string(error) + " (" + std::strerror(error) + ")";
+    }
+}
+
+namespace {
+
+std::string Quoted(const fs::path& path) {
+    return "\u201E" + path.string() + "\u201C";
+}
+
+// The folder exists (created when missing) and the user may create files in it.
+std::optional<std::string> UsableFolder(const fs::path& folder) {
     std::error_code ec;
+    fs::create_directories(folder, ec);
+    if (ec)
+        return "Der Ordner " + Quoted(folder) +
+               " kann nicht angelegt werden: " + GermanReason(ec.value()) + ".";
+    if (::access(folder.c_str(), W_OK | X_OK) != 0)
+        return "In den Ordner " + Quoted(folder) +
+               " kann nicht geschrieben werden: " + GermanReason(errno) + ".";
+    return std::nullopt;
+}
+
+std::string FixPermissionsHint(const fs::path& folder) {
+    return "\n\nWas tun: Sorge daf\u00FCr, dass Dein Benutzer in " + Quoted(folder) +
+           " schreiben darf (zum Beispiel mit \u201Echmod u+rwx\u201C) und dort Platz ist, "
+           "dann starte QuibGame erneut.";
+}
+
+std::optional<std::string> CheckSettingsPlace(const fs::path& settings) {
+    if (settings.empty())
+        return std::string("QuibGame findet keinen Benutzerordner f\u00FCr seine Einstellungen: "
+                           "HOME ist nicht gesetzt, und das Benutzerkonto nennt keinen."
+                           "\n\nWas tun: Starte QuibGame mit einem Benutzerkonto, das einen "
+                           "Benutzerordner hat, oder setze HOME.");
+    const fs::path folder = settings.parent_path();
+    if (auto problem = UsableFolder(folder))
+        return "Die Einstellungen von QuibGame k\u00F6nnen nicht gespeichert werden.\n" + *problem +
+               FixPermissionsHint(folder);
+    std::error_code ec;
+    if (fs::exists(settings, ec) && ::access(settings.c_str(), R_OK | W_OK) != 0)
+        return "Die Einstellungsdatei " + Quoted(settings) +
+               " kann nicht gelesen oder geschrieben werden: " + GermanReason(errno) + "." +
+               FixPermissionsHint(settings);
+    return std::nullopt;
+}
+
+// The data folder that the settings file names, as the game finds it.
+struct NamedData {
+    fs::path folder;
+    fs::path level0;
+};
+NamedData ReadNamedData(const fs::path& settings) {
+    std::vector<std::uint8_t> bytes = ReadWholeFile(settings);
+    // A short file: what is missing counts as blank, as the game reads it.
+    bytes.resize(SettingsRecord::kSize, ' ');
+    GameState state;
+    state.DataPath = DeriveDataPath(SettingsRecord::Decode(bytes.data()).DataFolder);
+    return {ResolveName(state.DataPath), DataFile(state, "Level000.Qib")};
+}
+
+bool HasLevel0(const fs::path& level0) {
+    std::error_code ec;
+    return fs::is_regular_file(level0, ec) && fs::file_size(level0, ec) > 0 && !ec;
+}
+
+bool SameFolder(const fs::path& a, const fs::path& b) {
+    std::error_code ec1, ec2;
+    fs::path ca = fs::weakly_canonical(a, ec1), cb = fs::weakly_canonical(b, ec2);
+    return !ec1 && !ec2 ? ca == cb : a.lexically_normal() == b.lexically_normal();
+}
+
+bool EntryExists(const fs::path& folder, const std::string& name) {
+    std::error_code ec;
+    return fs::exists(ResolveName((folder / name).string()), ec);
+}
+
+// Moves what `from` has and `to` lacks into `to` (names matched as the game matches them), the
+// first level file last, so that an interrupted repair is repaired again on the next start.
+void MoveMissing(const fs::path& from, const fs::path& to) {
+    std::vector<fs::directory_entry> entries(fs::directory_iterator(from), {});
+    std::stable_partition(entries.begin(), entries.end(), [](const fs::directory_entry& e) {
+        return !SameFileName(e.path().filename().string(), "Level000.qib");
+    });
+    for (const fs::directory_entry& e : entries) {
+        const std::string name = e.path().filename().string();
+        if (!EntryExists(to, name))
+            RenameNoReplace(e.path(), to / name);
+        else if (e.is_directory() && fs::is_directory(ResolveName((to / name).string())))
+            MoveMissing(e.path(), ResolveName((to / name).string()));
+    }
+    SyncFolder(to);
+}
+
+// The player's own data folder without a first level file: the demo's files that are missing
+// are put back; the saves and high scores that are still there stay.
+void RepairFromDemo(const fs::path& demo, const fs::path& folder) {
+    std::error_code ec;
+    if (!fs::exists(folder, ec)) {
+        CopyDemoTo(demo, folder);
+        return;
+    }
+    // An empty first level file is what a start of the game leaves behind; it holds nothing.
+    const fs::path level0 = ResolveName((folder / "Level000.qib").string());
+    if (fs::is_regular_file(level0, ec) && fs::file_size(level0, ec) == 0)
+        fs::remove(level0);
+    // A complete copy beside the folder first, so that only whole files are moved in.
+    // Hidden and named like the copies of CopyDemoTo, so that one left by a crash is removed.
+    RemoveAbandonedCopies(folder.parent_path(), folder.filename().string());
+    std::string stagingName = ".";
+    stagingName += folder.filename().string();
+    stagingName += '-';
+    stagingName += std::to_string(::getpid());
+    stagingName += "-demo";
+    const fs::path staging = folder.parent_path() / stagingName;
+    fs::remove_all(staging, ec);
+    CopyDemoTo(demo, staging);
+    try {
+        MoveMissing(staging, folder);
+    } catch (...) {
+        fs::remove_all(staging, ec);
+        throw;
+    }
+    fs::remove_all(staging, ec);
+}
+
+std::string ErrorReason(const std::exception& e) {
+    if (const auto* fe = dynamic_cast<const fs::filesystem_error*>(&e))
+        return GermanReason(fe->code().value());
+    if (const auto* fe = dynamic_cast<const FileError*>(&e))
+        return fe->reason();
+    return e.what();
+}
+
+std::string WhereTheDemoIs(const fs::path& programFolder) {
+    return (programFolder.parent_path() / "share" / "quibgame" / "demo").string();
+}
+
+// The player's own data folder, gone or without its first level: prepared again from the demo.
+std::optional<std::string> RepairOwnFolder(const fs::path& programFolder, const fs::path& own,
+                                           std::ostream& out, std::ostream& err) {
+    std::optional<fs::path> demo = FindDemo(programFolder);
+    if (!demo)
+        return "Der Datenordner " + Quoted(own) +
+               " fehlt oder enth\u00E4lt keine Datei Level000.qib, und die mitgelieferte Demo "
+               "wurde nicht gefunden (" +
+               WhereTheDemoIs(programFolder) + ").\n\nWas tun: Installiere QuibGame erneut.";
+    if (auto problem = UsableFolder(own.parent_path()))
+        return "Der Datenordner " + Quoted(own) + " kann nicht neu angelegt werden.\n" + *problem +
+               FixPermissionsHint(own.parent_path());
+    try {
+        RepairFromDemo(*demo, own);
+        out << "quibgame-setup: the demo was copied to " << own.string() << " again\n";
+    } catch (const std::exception& e) {
+        err << "quibgame-setup: the demo could not be copied to " << own.string() << ": "
+            << e.what() << "\n";
+        return "Der Datenordner " + Quoted(own) +
+               " konnte nicht neu angelegt werden: " + ErrorReason(e) + "." +
+               FixPermissionsHint(own.parent_path());
+    }
+    return std::nullopt;
+}
+
+std::optional<std::string> FirstStart(const fs::path& programFolder, std::ostream& out,
+                                      std::ostream& err) {
+    const fs::path data = PlayerDataFolder();
+    std::error_code ec;
+    bool copied = false;
     if (!fs::exists(data, ec)) {
         std::optional<fs::path> demo = FindDemo(programFolder);
         if (!demo) {
+            // The game starts and tells the player that it has no settings.
             err << "quibgame-setup: the demo data that comes with the game was not found in "
-                << (programFolder.parent_path() / "share" / "quibgame" / "demo").string() << "\n";
-            return kFailed;
+                << WhereTheDemoIs(programFolder) << "\n";
+            return std::nullopt;
         }
+        if (auto problem = UsableFolder(data.parent_path()))
+            return "Die Spieldaten von QuibGame k\u00F6nnen nicht angelegt werden.\n" + *problem +
+                   FixPermissionsHint(data.parent_path());
         try {
-            if (CopyDemoTo(*demo, data))
+            copied = CopyDemoTo(*demo, data);
+            if (copied)
                 out << "quibgame-setup: the demo was copied to " << data.string() << "\n";
         } catch (const std::exception& e) {
             err << "quibgame-setup: the demo could not be copied to " << data.string() << ": "
                 << e.what() << "\n";
-            return kFailed;
+            return "Die Demo konnte nicht nach " + Quoted(data) +
+                   " kopiert werden: " + ErrorReason(e) + "." +
+                   FixPermissionsHint(data.parent_path());
         }
+    } else if (!HasLevel0(ResolveName((data / "Level000.qib").string()))) {
+        if (auto problem = RepairOwnFolder(programFolder, data, out, err))
+            return problem;
     }
-    return WriteSettingsFor(data.string(), false, out, err);
+    std::ostringstream why;
+    if (WriteSettingsFor(data.string(), false, out, why) != kOk) {
+        err << why.str();
+        // A copy without settings naming it is not left behind: the next start begins anew.
+        if (copied)
+            fs::remove_all(data, ec);
+        return "Die Einstellungsdatei " + Quoted(SettingsFilePath()) +
+               " konnte nicht geschrieben werden.\n(" + why.str().substr(0, why.str().find('\n')) +
+               ")" + FixPermissionsHint(SettingsFilePath().parent_path());
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+std::optional<std::string> PrepareToPlay(const fs::path& programFolder, std::ostream& out,
+                                         std::ostream& err) {
+    const fs::path settings = SettingsFilePath();
+    if (auto problem = CheckSettingsPlace(settings))
+        return problem;
+    if (!SettingsFileHoldsSomething())
+        return FirstStart(programFolder, out, err);
+
+    NamedData named;
+    try {
+        named = ReadNamedData(settings);
+    } catch (const std::exception& e) {
+        return "Die Einstellungsdatei " + Quoted(settings) +
+               " kann nicht gelesen werden: " + ErrorReason(e) + "." +
+               FixPermissionsHint(settings.parent_path());
+    }
+    if (HasLevel0(named.level0)) {
+        if (::access(named.level0.c_str(), R_OK) != 0)
+            return "Die Datei " + Quoted(named.level0) +
+                   " kann nicht gelesen werden: " + GermanReason(errno) +
+                   ".\n\nWas tun: Gib Deinem Benutzer Leserechte auf den "
+                   "Datenordner " +
+                   Quoted(named.folder) + ".";
+        return std::nullopt;
+    }
+    const fs::path own = PlayerDataFolder();
+    if (!own.empty() && SameFolder(named.folder, own)) {
+        if (auto problem = RepairOwnFolder(programFolder, own, out, err))
+            return problem;
+        return std::nullopt;
+    }
+    return "Der Datenordner\n" + Quoted(named.folder) +
+           "\nfehlt oder enth\u00E4lt keine Datei Level000.qib.\n\n"
+           "Was tun: Stelle den Ordner wieder her. Oder stelle einen anderen Datenordner ein mit\n"
+           "    quibgame-setup --force ORDNER\n"
+           "Oder l\u00F6sche die Einstellungsdatei " +
+           Quoted(settings) +
+           ", dann legt der n\u00E4chste Start aus dem Men\u00FC die mitgelieferte Demo neu an. "
+           "(Auf diesen beiden Wegen beginnt die Spielstatistik von vorn.)";
 }
 
 } // namespace quib::setup

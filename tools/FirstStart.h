@@ -18,8 +18,8 @@ inline constexpr int kUsage = 2;
 // why on `err`.
 int WriteSettingsFor(const std::string& folder, bool force, std::ostream& out, std::ostream& err);
 
-// The player's data folder: $XDG_DATA_HOME/QuibGame, else ~/.local/share/QuibGame (a relative
-// XDG_DATA_HOME is ignored, as the XDG rules say).
+// The player's data folder: UserBaseFolder("XDG_DATA_HOME", ".local/share") / "QuibGame", by the
+// same rule as the settings file. Empty when there is no home folder.
 std::filesystem::path PlayerDataFolder();
 
 // The folder of the running program, from /proc/self/exe (else from argv0).
@@ -39,11 +39,24 @@ std::filesystem::path FindGame(const std::filesystem::path& programFolder);
 // folder is removed then.
 bool CopyDemoTo(const std::filesystem::path& demo, const std::filesystem::path& target);
 
-// The first start from the menu: when there is no settings file (or an empty one, as a start of
-// the game without one leaves behind), the player's data folder is prepared from the demo unless
-// it exists, and the settings file naming it is written. An existing settings file or data
-// folder is never overwritten. Returns an exit code.
-int PrepareFirstStart(const std::filesystem::path& programFolder, std::ostream& out,
-                      std::ostream& err);
+// The start from the menu (--play), before the game starts:
+// - the settings file's place must be usable: its folder can be created and written, an existing
+//   settings file read and written;
+// - on a first start (no settings file, or the empty one a start of the game leaves behind), the
+//   demo is copied into PlayerDataFolder, and the settings naming it written;
+// - the player's own data folder (PlayerDataFolder), when it is missing or has no Level000.qib
+//   (deleted by hand), is prepared again from the demo: what is missing is copied, nothing the
+//   player has there (saves, high scores) is replaced, and existing settings with their
+//   counters stay;
+// - when they name another folder that is missing or has no readable Level000.qib, nothing is
+//   changed.
+// Returns nothing when the game can start; else a message in German for the player, naming the
+// file or folder, the real reason and what to do. The game does not start then. A copy of the
+// demo made here is removed again when the settings cannot be written.
+std::optional<std::string> PrepareToPlay(const std::filesystem::path& programFolder,
+                                         std::ostream& out, std::ostream& err);
+
+// The reason of a failed file operation in German, for the player.
+std::string GermanReason(int error);
 
 } // namespace quib::setup

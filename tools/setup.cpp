@@ -4,7 +4,14 @@
 // demo and the settings file, and then it becomes the game.
 #include "FirstStart.h"
 
+#ifdef QUIB_SETUP_MESSAGE_BOX
+#include <QAbstractButton>
+#include <QApplication>
+#include <QMessageBox>
+#endif
+
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <iostream>
 #include <string>
@@ -30,14 +37,42 @@ void PrintHelp() {
            "               folder $XDG_DATA_HOME/QuibGame (else ~/.local/share/QuibGame),\n"
            "               unless that folder exists, and write the settings file naming it;\n"
            "               then start quibgame. An existing settings file or data folder is\n"
-           "               never changed.\n"
+           "               never overwritten. When that data folder is gone or has no\n"
+           "               Level000.qib, the demo is copied there again, keeping the saves,\n"
+           "               high scores and play counters that are left. When the settings\n"
+           "               file or a data folder cannot be used, a message says why and what\n"
+           "               to do, and the game does not start.\n"
            "  -h, --help   show this text\n"
            "  --version    show the version\n"
            "\n"
            "The settings file is $XDG_CONFIG_HOME/QuibGame.Ini, else ~/.config/QuibGame.Ini.\n"
            "\n"
-           "Exit codes: 0 success, 1 the settings file exists already or could not be written,\n"
-           "2 wrong usage or a data folder that cannot be named.\n";
+           "Exit codes: 0 success, 1 the settings file exists already or could not be written\n"
+           "(--play: the game could not be started), 2 wrong usage or a data folder that\n"
+           "cannot be named.\n";
+}
+
+// A start from the menu shows no terminal: what stops the game is said in a message box, when
+// there is a screen to show it on (else on stderr only).
+void TellThePlayer([[maybe_unused]] int& argc, [[maybe_unused]] char** argv,
+                   const std::string& text) {
+    std::cerr << "quibgame-setup: " << text << "\n";
+#ifdef QUIB_SETUP_MESSAGE_BOX
+    const char* platform = std::getenv("QT_QPA_PLATFORM");
+    const bool screen = (platform && *platform)
+                            ? std::string(platform) != "offscreen"
+                            : std::getenv("DISPLAY") || std::getenv("WAYLAND_DISPLAY");
+    if (!screen)
+        return;
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("QuibGame"));
+    QApplication::setDesktopFileName(QStringLiteral("example.quibgame.QuibGame"));
+    QMessageBox box(QMessageBox::Warning, QStringLiteral("QuibGame"), QString::fromStdString(text),
+                    QMessageBox::Ok);
+    box.setObjectName(QStringLiteral("setupMessage"));
+    box.button(QMessageBox::Ok)->setText(QStringLiteral("OK"));
+    box.exec();
+#endif
 }
 
 // Replaces this process by the game, so the desktop sees one program from the menu entry.
@@ -62,10 +97,14 @@ int main(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) {
         std::string arg = argv[i];
         if (arg == "--play") {
-            // A failed preparation has been reported on stderr; the game then shows the player
-            // its own message about the missing settings.
-            quib::setup::PrepareFirstStart(quib::setup::ProgramFolder(argv[0]), std::cout,
-                                           std::cerr);
+            // What stands in the way of the game (settings that cannot be written, a data
+            // folder that is gone) is said before the game starts, with what to do; the game
+            // would only say "start the setup".
+            if (auto problem = quib::setup::PrepareToPlay(quib::setup::ProgramFolder(argv[0]),
+                                                          std::cout, std::cerr)) {
+                TellThePlayer(argc, argv, *problem);
+                return quib::setup::kFailed;
+            }
             return StartGame(argv[0], std::vector<std::string>(argv + i + 1, argv + argc));
         } else if (arg == "--force") {
             force = true;

@@ -57,8 +57,11 @@ FrmHighScore::FrmHighScore(Session& session) : Form(session, QStringLiteral("frm
     lstHighScore = MakeListBox(this, QStringLiteral("lstHighScore"), QRect(240, 240, 2895, 4155),
                                QStringLiteral("Bestenliste"));
     // Every line is one line of text in one font: the list need not measure each of them,
-    // which matters for a table of many thousand entries.
+    // which matters for a table of many thousand entries. It measures one sample line, which
+    // the delegate makes as wide as the widest line, so none is cut to "…".
     lstHighScore->setUniformItemSizes(true);
+    lineWidth_ = new WidestLineDelegate(lstHighScore);
+    lstHighScore->setItemDelegate(lineWidth_);
     imgBild = MakeOwnSizeImage(this, QStringLiteral("imgBild"), QRect(3360, 240, 2655, 2175),
                                QStringLiteral("Bild zur Bewertung"));
     Label = MakeRatingLabel(this, QRect(3360, 2640, 2655, 1215));
@@ -90,6 +93,8 @@ void FrmHighScore::Form_Activate() {
     lstHighScore->clear();
     refilling_ = false;
     QStringList entries = ListEntries(session_.game.state);
+    lineWidth_->Reset();
+    lineWidth_->NoteLines(entries, lstHighScore->font());
     refilling_ = true;
     lstHighScore->addItems(entries);
     refilling_ = false;

@@ -5,6 +5,8 @@
 
 namespace quib {
 
+class WidestLineDelegate;
+
 class FrmHighScore : public Form {
   public:
     explicit FrmHighScore(Session& session);
@@ -22,6 +24,8 @@ class FrmHighScore : public Form {
     QPushButton* cmdOK = nullptr;
 
   private:
+    // Widens the one line the list measures to the widest line of the table.
+    WidestLineDelegate* lineWidth_ = nullptr;
     // Set while the list is refilled, so that only the player's selection counts as a click.
     bool refilling_ = false;
 };

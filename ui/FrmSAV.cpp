@@ -7,8 +7,12 @@
 #include "ui/ListBox.h"
 #include "ui/Session.h"
 
+#include <QAbstractListModel>
 #include <QIcon>
 #include <QKeyEvent>
+
+#include <algorithm>
+#include <climits>
 
 namespace quib {
 
@@ -17,21 +21,90 @@ namespace {
 constexpr const char* kSavePrompt = "Gib eine Bezeichnung für das zu speichernde Spiel ein:";
 constexpr const char* kLoadPrompt = "Wähle ein zu ladendes Spiel:";
 
-// The save store's list port on the window's list box.
-class ListBoxPort : public SaveListPort {
+} // namespace
+
+// The saved games' names for lstSAV, read from the header file a block at a time as the list
+// shows them, and kept for a few blocks only: a header file of any size makes a list of that many
+// rows but holds only the names on screen. The rows are the file's at the last refresh.
+class SaveNamesModel : public QAbstractListModel {
   public:
-    explicit ListBoxPort(QListWidget* list) : list_(list) {}
-    void Clear() override {
-        list_->clear();
-        lines_.clear();
+    // Called with each block of names read, so the list can widen its lines to the widest.
+    std::function<void(const QStringList&)> onBlockRead;
+
+    using QAbstractListModel::QAbstractListModel;
+
+    void SetNames(const SaveNames& names) {
+        beginResetModel();
+        names_ = names;
+        cache_.clear();
+        endResetModel();
     }
-    void Add(const std::string& utf8) override { lines_.append(FromUtf8(utf8)); }
-    // One insertion for all names.
-    void Flush() { list_->addItems(lines_); }
+    const SaveNames& Names() const { return names_; }
+
+    int rowCount(const QModelIndex& parent = QModelIndex()) const override {
+        // A list has at most INT_MAX rows; games beyond that (a file of over 600 GB) are not
+        // listed.
+        return parent.isValid() ? 0
+                                : static_cast<int>(std::min<std::int64_t>(names_.Count(), INT_MAX));
+    }
+
+    QVariant data(const QModelIndex& index, int role) const override {
+        if (!index.isValid() || index.row() >= rowCount() ||
+            (role != Qt::DisplayRole && role != Qt::AccessibleTextRole))
+            return {};
+        return Text(index.row());
+    }
+
+    QString Text(int row) const {
+        const std::int64_t block = row / kBlock;
+        auto found = std::find_if(cache_.begin(), cache_.end(),
+                                  [block](const Block& b) { return b.first == block; });
+        if (found == cache_.end()) {
+            if (cache_.size() >= kCachedBlocks)
+                cache_.erase(cache_.begin());
+            cache_.push_back({block, ReadBlock(block)});
+            found = std::prev(cache_.end());
+            if (onBlockRead)
+                onBlockRead(found->second);
+        }
+        const qsizetype at = row - block * kBlock;
+        return at < found->second.size() ? found->second[at] : QString();
+    }
 
   private:
-    QListWidget* list_;
-    QStringList lines_;
+    static constexpr std::int64_t kBlock = 256;
+    static constexpr std::size_t kCachedBlocks = 16;
+    using Block = std::pair<std::int64_t, QStringList>;
+
+    QStringList ReadBlock(std::int64_t block) const {
+        QStringList lines;
+        try {
+            for (const std::string& name : names_.Read(block * kBlock, kBlock))
+                lines.append(FromUtf8(name));
+        } catch (const FileError&) {
+            // The file went away or became unreadable since the list was read: its rows stay
+            // blank until the next refresh, which reports the failure.
+        }
+        return lines;
+    }
+
+    SaveNames names_;
+    mutable std::vector<Block> cache_;
+};
+
+namespace {
+
+// The save store's list port on the window's list model.
+class ListModelPort : public SaveListPort {
+  public:
+    explicit ListModelPort(SaveNamesModel* model) : model_(model) {}
+    void Clear() override { model_->SetNames(SaveNames()); }
+    // The names come through Fill, all at once.
+    void Add(const std::string&) override {}
+    void Fill(const SaveNames& names) override { model_->SetNames(names); }
+
+  private:
+    SaveNamesModel* model_;
 };
 
 std::string TrimmedUtf8(const QString& text) {
@@ -55,8 +128,20 @@ FrmSAV::FrmSAV(Session& session) : Form(session, QStringLiteral("frmSAV")) {
     txtSAV->setAccessibleName(QStringLiteral("Bezeichnung des Spiels"));
     lblSAV->setBuddy(txtSAV);
     txtSAV->installEventFilter(this);
-    lstSAV = MakeListBox(this, QStringLiteral("lstSAV"), QRect(240, 1080, 6975, 2595),
-                         QStringLiteral("Gespeicherte Spiele"));
+    lstSAV = MakeListView(this, QStringLiteral("lstSAV"), QRect(240, 1080, 6975, 2595),
+                          QStringLiteral("Gespeicherte Spiele"));
+    // Every row is one line in one font: the list measures one sample line instead of every
+    // row, and the delegate widens that sample to the widest name read so far.
+    names_ = new SaveNamesModel(this);
+    lineWidth_ = new WidestLineDelegate(lstSAV);
+    lstSAV->setUniformItemSizes(true);
+    lstSAV->setItemDelegate(lineWidth_);
+    lstSAV->setModel(names_);
+    names_->onBlockRead = [this](const QStringList& lines) {
+        // Laid out again after the current paint, not inside it.
+        if (lineWidth_->NoteLines(lines, lstSAV->font()))
+            emit lineWidth_->sizeHintChanged(QModelIndex());
+    };
     cmdOK = MakeButton(this, QStringLiteral("cmdOK"), QStringLiteral("&OK"),
                        QRect(240, 3960, 1455, 375), bold);
     cmdLöschen = MakeButton(this, QStringLiteral("cmdLöschen"), QStringLiteral("&Eintrag löschen"),
@@ -81,8 +166,8 @@ FrmSAV::FrmSAV(Session& session) : Form(session, QStringLiteral("frmSAV")) {
         if (!refilling_)
             Guard([this] { lstSAV_Click(); });
     };
-    connect(lstSAV, &QListWidget::itemSelectionChanged, this, selected);
-    connect(lstSAV, &QListWidget::itemClicked, this, selected);
+    connect(lstSAV->selectionModel(), &QItemSelectionModel::selectionChanged, this, selected);
+    connect(lstSAV, &QListView::clicked, this, selected);
 
     setTabOrder(cmdOK, lstSAV);
     setTabOrder(lstSAV, txtSAV);
@@ -109,7 +194,7 @@ void FrmSAV::Form_Activate() {
     if (session_.game.state.SaveDialogMode.Str() == "1LAD" && !gameLoaded_)
         cmdSchliessen->setEnabled(false);
     refilling_ = true;
-    lstSAV->clear();
+    ListModelPort(names_).Clear();
     refilling_ = false;
     txtSAV->clear();
     if (SaveMode()) {
@@ -131,11 +216,10 @@ void FrmSAV::Form_Activate() {
 
 void FrmSAV::RefreshList() {
     refilling_ = true;
-    ListBoxPort port(lstSAV);
-    Attempt("Die gespeicherten Spiele konnten nicht gelesen werden.", [&] {
-        ListeAktualisieren(session_.game.state, port);
-        port.Flush();
-    });
+    lineWidth_->Reset();
+    ListModelPort port(names_);
+    Attempt("Die gespeicherten Spiele konnten nicht gelesen werden.",
+            [&] { ListeAktualisieren(session_.game.state, port); });
     refilling_ = false;
 }
 
@@ -155,16 +239,16 @@ void FrmSAV::cmdOK_Click() {
     GameState& state = session_.game.state;
     bool loaded = false;
     if (SaveMode()) {
-        std::vector<std::string> entries;
-        entries.reserve(static_cast<std::size_t>(lstSAV->count()));
-        for (int i = 0; i < lstSAV->count(); ++i)
-            entries.push_back(lstSAV->item(i)->text().toStdString());
+        // The list's entries are the names it shows, read from the file as it was listed.
         Attempt("Das Spiel konnte nicht gespeichert werden. Die gespeicherten Spiele sind "
                 "unverändert.",
-                [&] { SaveGame(state, txtSAV->text().toStdString(), entries, session_.messages); });
+                [&] {
+                    SaveGameListed(state, txtSAV->text().toStdString(), names_->Names(),
+                                   session_.messages);
+                });
     } else if (LoadMode()) {
         txtSAV->clear();
-        const int row = lstSAV->currentRow();
+        const int row = SelectedRow();
         // The text box is only filled by selecting an entry, so one is selected here.
         if (row >= 0) {
             FrmMain& main = session_.frmMain.Load();
@@ -201,18 +285,23 @@ bool FrmSAV::eventFilter(QObject* watched, QEvent* e) {
     return Form::eventFilter(watched, e);
 }
 
+int FrmSAV::SelectedRow() const {
+    const QModelIndex current = lstSAV->currentIndex();
+    return current.isValid() && lstSAV->selectionModel()->isSelected(current) ? current.row() : -1;
+}
+
 void FrmSAV::lstSAV_Click() {
-    QListWidgetItem* item = lstSAV->currentItem();
-    if (!item || !item->isSelected())
+    const int row = SelectedRow();
+    if (row < 0)
         return;
-    txtSAV->setText(QString::fromStdString(TrimmedUtf8(item->text())));
+    txtSAV->setText(QString::fromStdString(TrimmedUtf8(names_->Text(row))));
 }
 
 void FrmSAV::cmdLöschen_Click() {
     txtSAV->clear();
-    QListWidgetItem* item = lstSAV->currentItem();
-    if (item && item->isSelected() && !TrimmedUtf8(item->text()).empty()) {
-        const int slot = lstSAV->row(item) + 1;
+    const int row = SelectedRow();
+    if (row >= 0 && !TrimmedUtf8(names_->Text(row)).empty()) {
+        const int slot = row + 1;
         Attempt("Das Spiel konnte nicht gelöscht werden. Die gespeicherten Spiele sind unverändert.",
                 [&] { DeleteGame(session_.game.state, slot); });
     }
@@ -220,7 +309,7 @@ void FrmSAV::cmdLöschen_Click() {
 }
 
 void FrmSAV::cmdAllesLöschen_Click() {
-    if (lstSAV->count() == 0)
+    if (names_->rowCount() == 0)
         return;
     txtSAV->clear();
     Attempt("Die gespeicherten Spiele konnten nicht gelöscht werden.",

@@ -5,7 +5,12 @@
 // to the mode and reads the list of saved games afresh. The file work is the save store's.
 #include "ui/Controls.h"
 
+class QListView;
+
 namespace quib {
+
+class SaveNamesModel;
+class WidestLineDelegate;
 
 class FrmSAV : public Form {
   public:
@@ -30,7 +35,8 @@ class FrmSAV : public Form {
 
     QLabel* lblSAV = nullptr;
     QLineEdit* txtSAV = nullptr;
-    QListWidget* lstSAV = nullptr;
+    // Rows are the saved games in slot order, read from the file as they are shown.
+    QListView* lstSAV = nullptr;
     QPushButton* cmdOK = nullptr;
     QPushButton* cmdLöschen = nullptr;
     QPushButton* cmdAllesLöschen = nullptr;
@@ -41,12 +47,16 @@ class FrmSAV : public Form {
 
   private:
     bool SaveMode() const;
+    // The row of the selected entry, or -1.
+    int SelectedRow() const;
     bool LoadMode() const;
     // ListeAktualisieren into lstSAV. A failure is reported; the list then stays empty.
     void RefreshList();
     // Runs a step of the save store; a failed file operation is reported with what was meant.
     bool Attempt(const char* what, const std::function<void()>& step);
 
+    SaveNamesModel* names_ = nullptr;
+    WidestLineDelegate* lineWidth_ = nullptr;
     // Set while the list is refilled, so that only the player's selection fills the text box.
     bool refilling_ = false;
     // A game was loaded in this run: "Schliessen" stays enabled from then on.

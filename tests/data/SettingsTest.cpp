@@ -4,7 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+#include <pwd.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 using namespace quib;
 using namespace quib::test;
@@ -220,4 +223,62 @@ TEST_F(SettingsFixture, WriteBackKeepsEveryByteAfterTheRecord) {
     auto record = ToVector(game.settings.Encode());
     EXPECT_TRUE(std::equal(record.begin(), record.end(), after.begin()));
     EXPECT_TRUE(std::equal(tail.begin(), tail.end(), after.begin() + 704));
+}
+
+namespace {
+
+// Sets or unsets an environment variable for one scope.
+class ScopedEnv {
+  public:
+    ScopedEnv(const char* name, const char* value) : name_(name) {
+        if (const char* old = std::getenv(name))
+            old_ = old;
+        value ? setenv(name, value, 1) : unsetenv(name);
+    }
+    ~ScopedEnv() { old_ ? setenv(name_, old_->c_str(), 1) : unsetenv(name_); }
+
+  private:
+    const char* name_;
+    std::optional<std::string> old_;
+};
+
+} // namespace
+
+// One rule for the settings file and the player's data folder: an absolute XDG variable, else the
+// home folder from HOME, else from the password database; relative values count as unset.
+TEST(UserBaseFolder, AbsoluteXdgElseHomeElsePasswordDatabase) {
+    const passwd* pw = getpwuid(getuid());
+    ASSERT_NE(pw, nullptr);
+    const std::filesystem::path account = pw->pw_dir;
+    struct Case {
+        const char* xdg;
+        const char* home;
+        std::filesystem::path expected; // for the config folder
+    };
+    const Case cases[] = {
+        {"/x/cfg", "/h", "/x/cfg"},
+        {"/x/cfg", nullptr, "/x/cfg"},
+        {"rel/cfg", "/h", "/h/.config"}, // relative: ignored
+        {"./cfg", "/h", "/h/.config"},
+        {"", "/h", "/h/.config"},
+        {nullptr, "/h", "/h/.config"},
+        {nullptr, "", account / ".config"}, // no usable HOME: the account's home
+        {nullptr, nullptr, account / ".config"},
+        {"rel", "relhome", account / ".config"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.xdg ? c.xdg : "(unset)") + " / " +
+                     (c.home ? c.home : "(unset)"));
+        ScopedEnv xdg("XDG_CONFIG_HOME", c.xdg);
+        ScopedEnv data("XDG_DATA_HOME", c.xdg);
+        ScopedEnv home("HOME", c.home);
+        EXPECT_EQ(UserBaseFolder("XDG_CONFIG_HOME", ".config"), c.expected);
+        EXPECT_EQ(SettingsFilePath(), c.expected / "QuibGame.Ini");
+        // The data folder follows the same rule with its own variable.
+        const std::filesystem::path dataBase = c.expected.filename() == ".config"
+                                                   ? c.expected.parent_path() / ".local" / "share"
+                                                   : c.expected;
+        EXPECT_EQ(UserBaseFolder("XDG_DATA_HOME", std::filesystem::path(".local") / "share"),
+                  dataBase);
+    }
 }

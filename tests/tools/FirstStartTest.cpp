@@ -6,7 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
+#include <unistd.h>
 
 using namespace quib;
 using namespace quib::test;
@@ -79,6 +81,8 @@ class FirstStart : public ::testing::Test {
     fs::path started = tmp.path() / "started.txt";
     EnvVar homeVar{"HOME", home.c_str()};
     EnvVar dataVar{"XDG_DATA_HOME", nullptr};
+    // The messages of --play go to stderr only: no screen for a message box.
+    EnvVar platformVar{"QT_QPA_PLATFORM", "offscreen"};
 };
 
 TEST_F(FirstStart, CopiesTheDemoWritesTheSettingsAndStartsTheGame) {
@@ -102,14 +106,17 @@ TEST_F(FirstStart, LaterStartsAndAPlayersOwnFolderAreNeverOverwritten) {
     fs::path data = home / ".local" / "share" / "QuibGame";
     // A data folder of the player's own, and no settings file: only the settings are written.
     WriteText(data / "HighScr1.qib", "mine");
+    WriteText(data / "Level000.qib", "own level");
     ASSERT_EQ(Play().code, 0);
-    EXPECT_EQ(Tree(data), (std::map<std::string, std::string>{{"HighScr1.qib", "mine"}}));
+    EXPECT_EQ(Tree(data), (std::map<std::string, std::string>{{"HighScr1.qib", "mine"},
+                                                              {"Level000.qib", "own level"}}));
     EXPECT_EQ(NamedFolder(), data.string());
 
     // A settings file that holds counters stays byte for byte, whatever folder it names.
     SettingsRecord played;
-    played.DataFolder = "/anderswo";
+    played.DataFolder = (tmp.path() / "anderswo").string();
     played.Starts = 12;
+    WriteText(tmp.path() / "anderswo" / "LEVEL000.QIB", "x");
     WriteBytes(SettingsFilePath(), ToVector(played.Encode()));
     fs::remove_all(data);
     ProcessResult r = Play();
@@ -117,6 +124,174 @@ TEST_F(FirstStart, LaterStartsAndAPlayersOwnFolderAreNeverOverwritten) {
     EXPECT_EQ(ReadBytes(SettingsFilePath()), ToVector(played.Encode()));
     EXPECT_FALSE(fs::exists(data));
     EXPECT_EQ(ReadText(started), "\nsettings\n");
+}
+
+// The player deleted the data folder that the menu start had prepared (or only its levels):
+// the next menu start prepares it again, keeps the counters and what is left of the player's
+// files, and starts the game.
+TEST_F(FirstStart, ADeletedOwnDataFolderIsPreparedAgain) {
+    fs::path data = home / ".local" / "share" / "QuibGame";
+    ASSERT_EQ(Play().code, 0);
+    SettingsRecord played = SettingsRecord::Decode(ReadBytes(SettingsFilePath()).data());
+    played.Starts = 7;
+    WriteBytes(SettingsFilePath(), ToVector(played.Encode()));
+    const auto settings = ReadBytes(SettingsFilePath());
+
+    fs::remove_all(data);
+    ProcessResult r = Play();
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(Tree(data), Tree(demo));
+    EXPECT_EQ(ReadBytes(SettingsFilePath()), settings);
+    EXPECT_EQ(ReadText(started), "\nsettings\n");
+
+    // Only the levels gone (and an empty first level the game left behind): the saves, the
+    // high scores and a changed picture stay.
+    for (const auto& e : fs::directory_iterator(data))
+        if (e.path().filename().string().rfind("Level", 0) == 0)
+            fs::remove(e.path());
+    WriteText(data / "level000.QIB", "");
+    WriteText(data / "HighScr1.qib", "mine");
+    WriteText(data / "QuibGame.Sav", "saved");
+    WriteText(data / "QuibPics" / "bild.gif", "changed");
+    r = Play();
+    ASSERT_EQ(r.code, 0) << r.err;
+    std::map<std::string, std::string> expected = Tree(demo);
+    expected["HighScr1.qib"] = "mine";
+    expected["QuibGame.Sav"] = "saved";
+    expected["QuibPics/bild.gif"] = "changed";
+    EXPECT_EQ(Tree(data), expected);
+    EXPECT_EQ(ReadBytes(SettingsFilePath()), settings);
+    // Nothing is left beside the data folder.
+    EXPECT_EQ(std::distance(fs::directory_iterator(data.parent_path()), {}), 1);
+}
+
+// The same on a first start: the player's data folder is there but has no levels.
+TEST_F(FirstStart, AnOwnFolderWithoutLevelsIsCompletedOnAFirstStart) {
+    fs::path data = home / ".local" / "share" / "QuibGame";
+    WriteText(data / "HighScr1.qib", "mine");
+    ProcessResult r = Play();
+    ASSERT_EQ(r.code, 0) << r.err;
+    std::map<std::string, std::string> expected = Tree(demo);
+    expected["HighScr1.qib"] = "mine";
+    EXPECT_EQ(Tree(data), expected);
+    EXPECT_EQ(NamedFolder(), data.string());
+    EXPECT_EQ(ReadText(started), "\nsettings\n");
+}
+
+// Settings that name a folder of the player's choice which is gone: nothing is changed, the
+// game does not start (it could only say "start the setup"), and the message names the folder
+// and the ways out.
+TEST_F(FirstStart, AnotherMissingDataFolderIsNamedAndNotTouched) {
+    SettingsRecord played;
+    played.DataFolder = (tmp.path() / "Spiele" / "Quib").string();
+    played.Starts = 3;
+    WriteBytes(SettingsFilePath(), ToVector(played.Encode()));
+    for (bool folderThere : {false, true}) {
+        SCOPED_TRACE(folderThere ? "folder without Level000" : "no folder");
+        if (folderThere)
+            WriteText(tmp.path() / "Spiele" / "Quib" / "HighScr1.qib", "mine");
+        ProcessResult r = Play();
+        EXPECT_EQ(r.code, 1);
+        EXPECT_FALSE(fs::exists(started));
+        EXPECT_NE(r.err.find("\u201E" + (tmp.path() / "Spiele" / "Quib").string() + "\u201C"),
+                  std::string::npos)
+            << r.err;
+        EXPECT_NE(r.err.find("fehlt oder enth\u00E4lt keine Datei Level000.qib"),
+                  std::string::npos);
+        EXPECT_NE(r.err.find("quibgame-setup --force ORDNER"), std::string::npos);
+        EXPECT_EQ(ReadBytes(SettingsFilePath()), ToVector(played.Encode()));
+        EXPECT_FALSE(fs::exists(home / ".local" / "share" / "QuibGame"));
+    }
+    EXPECT_EQ(Tree(tmp.path() / "Spiele"),
+              (std::map<std::string, std::string>{{"Quib/HighScr1.qib", "mine"}}));
+}
+
+// Folders that cannot be written looked like a missing setup ("nix function!"). The menu start
+// now names the folder or file and the real reason before the game starts, and leaves no copy
+// of the demo behind. Root may write anywhere, so as root the runs go as the user "nobody".
+TEST_F(FirstStart, UnusableFoldersAreNamedWithTheRealReasonBeforeTheGameStarts) {
+    std::string asUser;
+    if (::geteuid() == 0) {
+        if (std::system("command -v setpriv >/dev/null 2>&1") != 0)
+            GTEST_SKIP() << "root without setpriv: missing permissions cannot be tried";
+        asUser = "setpriv --reuid=65534 --regid=65534 --clear-groups ";
+    }
+    const fs::path config = tmp.path() / "config";
+    const fs::path share = home / ".local" / "share";
+    auto run = [&] {
+        if (!asUser.empty())
+            std::system(("chown -R 65534:65534 '" + tmp.path().string() + "'").c_str());
+        fs::remove(started);
+        const fs::path err = tmp.path() / "stderr.txt";
+        std::system((asUser + "'" + setup.string() + "' --play >/dev/null 2>'" + err.string() + "'")
+                        .c_str());
+        return ReadText(err);
+    };
+    auto quoted = [](const fs::path& p) { return "\u201E" + p.string() + "\u201C"; };
+    struct Case {
+        const char* what;
+        std::function<void()> prepare;
+        std::vector<std::string> said;
+    };
+    const Case cases[] = {
+        {"settings folder read-only",
+         [&] { fs::permissions(config, fs::perms(0555)); },
+         {"In den Ordner " + quoted(config) + " kann nicht geschrieben werden: keine Berechtigung",
+          "Was tun: Sorge daf\u00FCr, dass Dein Benutzer in " + quoted(config) +
+              " schreiben darf"}},
+        {"home read-only, settings under it",
+         [&] {
+             ::unsetenv("XDG_CONFIG_HOME");
+             fs::permissions(home, fs::perms(0555));
+         },
+         {"Der Ordner " + quoted(home / ".config") +
+          " kann nicht angelegt werden: keine Berechtigung"}},
+        {"data home read-only",
+         [&] {
+             fs::create_directories(share);
+             fs::permissions(share, fs::perms(0555));
+         },
+         {"Die Spieldaten von QuibGame k\u00F6nnen nicht angelegt werden",
+          "In den Ordner " + quoted(share) + " kann nicht geschrieben werden: keine Berechtigung"}},
+        {"settings file read-only",
+         [&] {
+             WriteText(config / "QuibGame.Ini", "x");
+             fs::permissions(config / "QuibGame.Ini", fs::perms(0444));
+         },
+         {"Die Einstellungsdatei " + quoted(config / "QuibGame.Ini") +
+          " kann nicht gelesen oder geschrieben werden: keine Berechtigung"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string oldConfig =
+            std::getenv("XDG_CONFIG_HOME") ? std::getenv("XDG_CONFIG_HOME") : "";
+        c.prepare();
+        const std::string said = run();
+        for (const std::string& part : c.said)
+            EXPECT_NE(said.find(part), std::string::npos) << said;
+        EXPECT_FALSE(fs::exists(started)) << "the game started";
+        EXPECT_FALSE(fs::exists(share / "QuibGame"));
+        // Back to a usable home for the next case.
+        ::setenv("XDG_CONFIG_HOME", oldConfig.c_str(), 1);
+        for (const fs::path& p : {home, config, share})
+            if (fs::exists(p))
+                fs::permissions(p, fs::perms(0755));
+        fs::remove_all(share);
+        fs::remove_all(home / ".config");
+        fs::remove(config / "QuibGame.Ini");
+    }
+}
+
+// The copy is made, but the settings cannot be written (the settings file is a folder): the
+// copy goes again, so the next start begins anew.
+TEST_F(FirstStart, ACopyWithoutSettingsIsNotLeftBehind) {
+    fs::create_directories(SettingsFilePath() / "x");
+    ProcessResult r = Play();
+    EXPECT_EQ(r.code, 1);
+    EXPECT_NE(r.err.find("konnte nicht geschrieben werden"), std::string::npos) << r.err;
+    EXPECT_FALSE(fs::exists(home / ".local" / "share" / "QuibGame"));
+    EXPECT_EQ(std::distance(fs::directory_iterator(home / ".local" / "share"), {}), 0);
+    EXPECT_FALSE(fs::exists(started));
 }
 
 TEST_F(FirstStart, AnInterruptedCopyIsNotTakenForAPreparedFolder) {

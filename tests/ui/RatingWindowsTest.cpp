@@ -9,6 +9,7 @@
 
 #include <QApplication>
 #include <QImage>
+#include <QScrollBar>
 #include <QTest>
 
 namespace quib::test {
@@ -96,6 +97,25 @@ TEST_F(RatingWindowsTest, ListsTheTableWithAHeaderLinePerScore) {
     EXPECT_TRUE(img->isVisibleTo(hs));
     EXPECT_TRUE(img->pixmap().isNull());
     EXPECT_TRUE(label->text().isEmpty());
+}
+
+// The list measures one line for all (many thousand lines stay fast); that line must be as wide as
+// the widest, or the wider lines end in "…". Here the header lines are short and a player's
+// line is long.
+TEST_F(RatingWindowsTest, EveryLineShowsWholeWhenScrolled) {
+    WriteTable({{"Al", 7}, {std::string(60, 'W'), 7}, {"Bo", 3}});
+    OpenHighScore();
+    QApplication::processEvents();
+    const QFontMetrics metrics(lst->font());
+    int widest = 0;
+    for (int i = 0; i < lst->count(); ++i) {
+        const QString text = lst->item(i)->text();
+        const int advance = metrics.horizontalAdvance(text);
+        widest = std::max(widest, advance);
+        EXPECT_GT(lst->visualItemRect(lst->item(i)).width(), advance) << text.toStdString();
+    }
+    ASSERT_GT(widest, lst->viewport()->width()); // the long line needs scrolling
+    EXPECT_GE(lst->horizontalScrollBar()->maximum() + lst->viewport()->width(), widest);
 }
 
 TEST_F(RatingWindowsTest, AClickOnEachKindOfLine) {

@@ -10,6 +10,8 @@
 #include <QApplication>
 #include <QTest>
 
+#include <cstdio>
+
 namespace quib::test {
 namespace {
 
@@ -21,7 +23,7 @@ class SaveWindowTest : public UiTest {
         FrmSAV* sav = session->frmSAV.get();
         EXPECT_TRUE(sav->isVisible());
         txt = Find<QLineEdit>(sav, "txtSAV");
-        lst = Find<QListWidget>(sav, "lstSAV");
+        lst = Find<QListView>(sav, "lstSAV");
         ok = Find<QPushButton>(sav, "cmdOK");
         return sav;
     }
@@ -42,12 +44,15 @@ class SaveWindowTest : public UiTest {
         main->SetAnswerSelected(1, true);
         main->cmdAntworten->click();
     }
+    int Rows() const { return lst->model()->rowCount(); }
     QStringList Entries() const {
         QStringList out;
-        for (int i = 0; i < lst->count(); ++i)
-            out << lst->item(i)->text();
+        for (int i = 0; i < Rows(); ++i)
+            out << lst->model()->index(i, 0).data().toString();
         return out;
     }
+    // Selects the entry at `row` as a click on it does.
+    void Select(int row) { lst->setCurrentIndex(lst->model()->index(row, 0)); }
     std::uintmax_t Size(const char* file) const {
         std::error_code ec;
         auto size = std::filesystem::file_size(data / file, ec);
@@ -59,7 +64,7 @@ class SaveWindowTest : public UiTest {
     }
 
     QLineEdit* txt = nullptr;
-    QListWidget* lst = nullptr;
+    QListView* lst = nullptr;
     QPushButton* ok = nullptr;
 };
 
@@ -75,7 +80,7 @@ TEST_F(SaveWindowTest, SavesByButtonAndByEnterAndListsTheNamesWithoutBlanks) {
     // A blank name does nothing, silently.
     Save(QStringLiteral("   "));
     EXPECT_TRUE(messages.shown.empty());
-    EXPECT_EQ(lst->count(), 0);
+    EXPECT_EQ(Rows(), 0);
     EXPECT_EQ(Size("Items.Sav"), static_cast<std::uintmax_t>(-1));
 
     Knock();
@@ -98,7 +103,7 @@ TEST_F(SaveWindowTest, SavesByButtonAndByEnterAndListsTheNamesWithoutBlanks) {
     EXPECT_TRUE(messages.shown.empty());
 
     // Selecting an entry puts its name, without blanks, into the box.
-    lst->setCurrentRow(1);
+    Select(1);
     EXPECT_EQ(txt->text(), QStringLiteral("Zweiter Stand"));
     EXPECT_EQ(sav->isVisible(), true); // the window stays open
 }
@@ -113,7 +118,7 @@ TEST_F(SaveWindowTest, OverwritingAsksAndOnlyYesWrites) {
         auto before = ReadBytes(data / "QuibGame.Sav");
         messages.shown.clear();
         messages.answers = {answer};
-        lst->setCurrentRow(0);
+        Select(0);
         ASSERT_EQ(txt->text(), QStringLiteral("Stand"));
         ok->click();
         ASSERT_EQ(messages.shown.size(), 1u);
@@ -153,7 +158,7 @@ TEST_F(SaveWindowTest, LoadingDuringPlayBringsTheGameBackOnScreen) {
     ok->click();
     EXPECT_EQ(game.state.IQ, 0);
 
-    lst->setCurrentRow(0);
+    Select(0);
     ASSERT_EQ(txt->text(), QStringLiteral("Mittendrin"));
     QTest::keyClick(txt, Qt::Key_Enter); // Enter works in the locked box too
     EXPECT_EQ(game.state.IQ, -3);
@@ -166,7 +171,7 @@ TEST_F(SaveWindowTest, LoadingDuringPlayBringsTheGameBackOnScreen) {
     EXPECT_EQ(main->lstGegenstände->item(1)->text(), QStringLiteral("Schirm (2)"));
     EXPECT_TRUE(txt->text().isEmpty());
     EXPECT_EQ(Entries(), QStringList{QStringLiteral("Mittendrin")});
-    EXPECT_TRUE(lst->selectedItems().isEmpty());
+    EXPECT_FALSE(lst->selectionModel()->hasSelection());
     EXPECT_TRUE(sav->isVisible());
 }
 
@@ -186,7 +191,7 @@ TEST_F(SaveWindowTest, StartUpLoadKeepsSchliessenDisabledUntilAGameIsLoaded) {
     ASSERT_NE(sav, nullptr);
     ASSERT_TRUE(sav->isVisible());
     txt = Find<QLineEdit>(sav, "txtSAV");
-    lst = Find<QListWidget>(sav, "lstSAV");
+    lst = Find<QListView>(sav, "lstSAV");
     ok = Find<QPushButton>(sav, "cmdOK");
     auto* schliessen = Find<QPushButton>(sav, "cmdSchliessen");
     EXPECT_EQ(ok->text(), QStringLiteral("&Laden"));
@@ -225,9 +230,9 @@ TEST_F(SaveWindowTest, StartUpLoadAfterDeletingAllLeavesOnlyTheCloseBox) {
     Reveal();
     Choose(2);
     FrmSAV* sav = session->frmSAV.get();
-    lst = Find<QListWidget>(sav, "lstSAV");
+    lst = Find<QListView>(sav, "lstSAV");
     Find<QPushButton>(sav, "cmdAllesLöschen")->click();
-    EXPECT_EQ(lst->count(), 0);
+    EXPECT_EQ(Rows(), 0);
     EXPECT_FALSE(Find<QPushButton>(sav, "cmdSchliessen")->isEnabled());
     sav->close();
     EXPECT_EQ(end.calls, 1);
@@ -243,7 +248,7 @@ TEST_F(SaveWindowTest, DeletesOneOrAllAndRefreshesTheList) {
     auto* löschen = Find<QPushButton>(sav, "cmdLöschen");
     auto* alle = Find<QPushButton>(sav, "cmdAllesLöschen");
 
-    lst->setCurrentRow(1);
+    Select(1);
     löschen->click();
     EXPECT_TRUE(txt->text().isEmpty());
     EXPECT_EQ(Entries(), (QStringList{QStringLiteral("Stand 1"), QStringLiteral("Stand 3")}));
@@ -256,10 +261,10 @@ TEST_F(SaveWindowTest, DeletesOneOrAllAndRefreshesTheList) {
     Type(QStringLiteral("getippt"));
     löschen->click();
     EXPECT_TRUE(txt->text().isEmpty());
-    EXPECT_EQ(lst->count(), 2);
+    EXPECT_EQ(Rows(), 2);
 
     alle->click();
-    EXPECT_EQ(lst->count(), 0);
+    EXPECT_EQ(Rows(), 0);
     EXPECT_EQ(Size("QuibGame.Sav"), 0u); // read again by the refresh: created empty
     EXPECT_FALSE(std::filesystem::exists(data / "Items.Sav"));
 
@@ -274,7 +279,7 @@ TEST_F(SaveWindowTest, OpeningToSaveAfterLoadingShowsTheSaveCaptionsAndAnEmptyBo
     OpenSave();
     Save(QStringLiteral("Eins"));
     OpenLoad();
-    lst->setCurrentRow(0);
+    Select(0);
     ASSERT_EQ(txt->text(), QStringLiteral("Eins"));
     WriteBytes(data / "QuibGame.Sav", {}); // changed behind the window's back
     FrmSAV* sav = OpenSave();
@@ -283,7 +288,7 @@ TEST_F(SaveWindowTest, OpeningToSaveAfterLoadingShowsTheSaveCaptionsAndAnEmptyBo
               QStringLiteral("Gib eine Bezeichnung für das zu speichernde Spiel ein:"));
     EXPECT_TRUE(txt->text().isEmpty());
     EXPECT_FALSE(txt->isReadOnly());
-    EXPECT_EQ(lst->count(), 0); // read afresh
+    EXPECT_EQ(Rows(), 0); // read afresh
 }
 
 TEST_F(SaveWindowTest, AFailedSaveIsReportedAndTheSavedGamesStay) {
@@ -311,6 +316,64 @@ TEST_F(SaveWindowTest, AFailedSaveIsReportedAndTheSavedGamesStay) {
     ok->click();
     EXPECT_EQ(Entries(), (QStringList{QStringLiteral("Sicher"), QStringLiteral("Neu")}));
     EXPECT_EQ(end.calls, 0);
+}
+
+// A header file of 256 MiB of nameless games (sparse, as a broken disk or another program may
+// leave it) with one named game at its end: the list has a row for each game, reads its names
+// as they are shown, and the last game can be picked, loaded, and saved over.
+TEST_F(SaveWindowTest, AHugeSaveFileListsEveryGameAndTheLastCanBeLoaded) {
+    const std::uint64_t nameless = (256u << 20) / SaveRecord::kSize;
+    {
+        SaveRecord last;
+        last.SaveName = "Ganz hinten";
+        last.IQ = 42;
+        last.Level = 1;
+        last.Question = 2;
+        std::filesystem::create_directories(data);
+        std::FILE* f = std::fopen((data / "QuibGame.Sav").c_str(), "wb");
+        ASSERT_NE(f, nullptr);
+        auto raw = last.Encode();
+        ASSERT_EQ(fseeko(f, static_cast<off_t>(nameless * SaveRecord::kSize), SEEK_SET), 0);
+        ASSERT_EQ(std::fwrite(raw.data(), 1, raw.size(), f), raw.size());
+        std::fclose(f);
+    }
+    FrmSAV* sav = OpenLoad();
+    ASSERT_EQ(Rows(), static_cast<int>(nameless + 1));
+    // The nameless games are listed as the file has them (100 NUL characters).
+    EXPECT_EQ(lst->model()->index(0, 0).data().toString(), QString(100, QChar(0)));
+    lst->doItemsLayout();
+    EXPECT_GT(lst->visualRect(lst->model()->index(0, 0)).width(),
+              QFontMetrics(lst->font()).horizontalAdvance(QString(100, QChar(0))));
+    Select(Rows() - 1);
+    EXPECT_EQ(txt->text(), QStringLiteral("Ganz hinten"));
+    ok->click();
+    EXPECT_EQ(game.state.IQ, 42);
+    EXPECT_EQ(game.state.Question, 2);
+    EXPECT_EQ(Rows(), static_cast<int>(nameless + 1)); // read again after the load
+
+    // Saving under that name finds it at the end and asks before it overwrites.
+    OpenSave();
+    messages.answers = {MsgResult::No};
+    Save(QStringLiteral("Ganz hinten"));
+    ASSERT_EQ(messages.shown.size(), 1u);
+    EXPECT_EQ(messages.shown[0].text, "Gespeichertes Spiel überschreiben?");
+    EXPECT_EQ(std::filesystem::file_size(data / "QuibGame.Sav"),
+              (nameless + 1) * SaveRecord::kSize);
+    EXPECT_TRUE(sav->isVisible());
+}
+
+// The list measures one line for all; the widest name still shows whole when scrolled.
+TEST_F(SaveWindowTest, ALongNameShowsWhole) {
+    OpenSave();
+    Save(QStringLiteral("A"));
+    Save(QString(100, QLatin1Char('W')));
+    QApplication::processEvents();
+    const QFontMetrics metrics(lst->font());
+    for (int row = 0; row < Rows(); ++row) {
+        const QModelIndex index = lst->model()->index(row, 0);
+        EXPECT_GT(lst->visualRect(index).width(),
+                  metrics.horizontalAdvance(index.data().toString()));
+    }
 }
 
 TEST_F(SaveWindowTest, KeyboardFocusOrder) {
