@@ -1,5 +1,6 @@
 // Process entry: the Qt application, the one game object, the real ports, and the start window,
 // which is created before any other window and decides how the run begins.
+#include "app/WindowSystem.h"
 #include "engine/GameState.h"
 #include "ui/BuiltInImage.h"
 #include "ui/MessageBoxQt.h"
@@ -49,6 +50,8 @@ bool AnswerInfoOption(int argc, char** argv) {
 int main(int argc, char** argv) {
     if (AnswerInfoOption(argc, argv))
         return 0;
+    if (!quib::ChooseWindowSystem(argc, argv))
+        return 1;
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("QuibGame"));
     QApplication::setDesktopFileName(QStringLiteral("example.quibgame.QuibGame"));

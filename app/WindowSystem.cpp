@@ -1,0 +1,206 @@
+#include "app/WindowSystem.h"
+
+#include <QByteArray>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QLibraryInfo>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#if QUIB_HAVE_QTDBUS
+#include <QDBusConnection>
+#include <QDBusInterface>
+#include <QVariantMap>
+#endif
+#if QUIB_HAVE_XCB
+#include <xcb/xcb.h>
+#endif
+
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+
+namespace quib {
+
+namespace {
+
+struct Candidate {
+    QByteArray name;
+    QString problem; // empty when it can start
+};
+
+// The plugin file of the window systems the game knows; others (offscreen, vnc, ...) are left
+// to Qt.
+QString PluginFile(const QByteArray& name) {
+    if (name == "xcb")
+        return QStringLiteral("libqxcb.so");
+    if (name == "wayland")
+        return QStringLiteral("libqwayland-generic.so");
+    if (name == "wayland-egl")
+        return QStringLiteral("libqwayland-egl.so");
+    return {};
+}
+
+// Where Qt looks for platform plugins, in its order.
+bool PluginExists(const QString& file) {
+    QStringList dirs;
+    const QString own = qEnvironmentVariable("QT_QPA_PLATFORM_PLUGIN_PATH");
+    if (!own.isEmpty())
+        dirs << own;
+    for (const QString& p :
+         qEnvironmentVariable("QT_PLUGIN_PATH").split(QDir::listSeparator(), Qt::SkipEmptyParts))
+        dirs << p + QStringLiteral("/platforms");
+    dirs << QLibraryInfo::path(QLibraryInfo::PluginsPath) + QStringLiteral("/platforms");
+    for (const QString& d : dirs)
+        if (QFileInfo::exists(d + QLatin1Char('/') + file))
+            return true;
+    return false;
+}
+
+// The compositor's socket, found as libwayland-client finds it.
+QString WaylandProblem() {
+    if (!qEnvironmentVariableIsEmpty("WAYLAND_SOCKET"))
+        return {};
+    QByteArray name = qgetenv("WAYLAND_DISPLAY");
+    if (name.isEmpty())
+        name = "wayland-0";
+    QByteArray path = name;
+    if (!name.startsWith('/')) {
+        const QByteArray runtime = qgetenv("XDG_RUNTIME_DIR");
+        if (runtime.isEmpty())
+            return QStringLiteral("XDG_RUNTIME_DIR ist nicht gesetzt");
+        path = runtime + '/' + name;
+    }
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    if (static_cast<std::size_t>(path.size()) >= sizeof address.sun_path)
+        return QStringLiteral("der Name des Wayland-Sockets ist zu lang");
+    std::memcpy(address.sun_path, path.constData(), static_cast<std::size_t>(path.size()));
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0)
+        return QStringLiteral("kein Socket");
+    const bool connected =
+        ::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
+    ::close(fd);
+    if (!connected)
+        return QStringLiteral("kein Wayland-Compositor unter %1").arg(QString::fromLocal8Bit(path));
+    return {};
+}
+
+QString X11Problem() {
+    if (qEnvironmentVariableIsEmpty("DISPLAY"))
+        return QStringLiteral("DISPLAY ist nicht gesetzt");
+#if QUIB_HAVE_XCB
+    xcb_connection_t* c = xcb_connect(nullptr, nullptr);
+    const bool failed = xcb_connection_has_error(c) != 0;
+    xcb_disconnect(c);
+    if (failed)
+        return QStringLiteral("kein X-Server unter DISPLAY=%1")
+            .arg(qEnvironmentVariable("DISPLAY"));
+#endif
+    return {};
+}
+
+QString Problem(const QByteArray& name) {
+    const QString file = PluginFile(name);
+    if (file.isEmpty())
+        return {};
+    if (!PluginExists(file))
+        return name.startsWith("wayland")
+                   ? QStringLiteral("das Qt-Modul für Wayland fehlt (Paket qt6-wayland)")
+                   : QStringLiteral("das Qt-Modul für X11 fehlt (Paket qt6-base)");
+    return name == "xcb" ? X11Problem() : WaylandProblem();
+}
+
+// Qt's own choice: the session type when it names one, else X11; the other one after it.
+QList<QByteArray> DefaultOrder() {
+    if (qgetenv("XDG_SESSION_TYPE") == "wayland" ||
+        (qEnvironmentVariableIsEmpty("DISPLAY") && !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY")))
+        return {"wayland", "xcb"};
+    return {"xcb", "wayland"};
+}
+
+void Notify(int argc, char** argv, const QString& summary, const QString& body) {
+#if QUIB_HAVE_QTDBUS
+    // The session bus needs an application object, but no window system.
+    QCoreApplication app(argc, argv);
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    if (!bus.isConnected())
+        return;
+    QDBusInterface notifications(QStringLiteral("org.freedesktop.Notifications"),
+                                 QStringLiteral("/org/freedesktop/Notifications"),
+                                 QStringLiteral("org.freedesktop.Notifications"), bus);
+    notifications.setTimeout(3000);
+    notifications.call(QStringLiteral("Notify"), QStringLiteral("QuibGame"), 0u,
+                       QStringLiteral("quibgame"), summary, body, QStringList(), QVariantMap(),
+                       -1);
+#else
+    (void)argc;
+    (void)argv;
+    (void)summary;
+    (void)body;
+#endif
+}
+
+} // namespace
+
+bool ChooseWindowSystem(int argc, char** argv) {
+    // A platform named on the command line is Qt's business.
+    for (int i = 1; i < argc; ++i)
+        if (std::strcmp(argv[i], "-platform") == 0 || std::strncmp(argv[i], "-platform=", 10) == 0)
+            return true;
+
+    const QByteArray chosen = qgetenv("QT_QPA_PLATFORM");
+    QList<QByteArray> order;
+    if (chosen.isEmpty()) {
+        order = DefaultOrder();
+    } else {
+        // Qt takes a list separated by ';' and tries each in turn; a name may carry options
+        // after ':'.
+        for (const QByteArray& entry : chosen.split(';'))
+            if (!entry.isEmpty())
+                order << entry;
+    }
+
+    QList<Candidate> tried;
+    for (const QByteArray& entry : order) {
+        const QByteArray name = entry.left(entry.indexOf(':') < 0 ? entry.size() : entry.indexOf(':'));
+        QString problem = Problem(name);
+        if (problem.isEmpty()) {
+            // Qt would try the failed ones first and abort on the first it cannot start.
+            if (!tried.isEmpty() || chosen.isEmpty())
+                qputenv("QT_QPA_PLATFORM", entry);
+            return true;
+        }
+        tried.append({name, problem});
+    }
+
+    QString details;
+    QByteArray english;
+    for (const Candidate& c : tried) {
+        details += QStringLiteral("  %1: %2\n").arg(QString::fromLatin1(c.name), c.problem);
+        english += (english.isEmpty() ? "" : ", ") + c.name;
+    }
+    const QString summary = QStringLiteral("QuibGame kann kein Fenster öffnen");
+    const QString body =
+        (chosen.isEmpty()
+             ? QStringLiteral("Weder eine Wayland- noch eine X11-Anzeige ist erreichbar.\n")
+             : QStringLiteral("Die mit QT_QPA_PLATFORM=%1 gewählte Anzeige ist nicht "
+                              "erreichbar.\n")
+                   .arg(QString::fromLocal8Bit(chosen))) +
+        details +
+        QStringLiteral("Mit QT_QPA_PLATFORM=wayland oder QT_QPA_PLATFORM=xcb lässt sich die "
+                       "Anzeige wählen.");
+    std::fprintf(stderr, "%s: %s\n", qPrintable(summary), qPrintable(body));
+    std::fprintf(stderr, "QuibGame: no window system can be reached (tried %s).\n",
+                 english.constData());
+    Notify(argc, argv, summary, body);
+    return false;
+}
+
+} // namespace quib
