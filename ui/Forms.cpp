@@ -287,6 +287,12 @@ void Form::LearnFrame() {
 
 void Form::SetOuterSize(QSize outer) {
     outerWish_ = outer;
+    // A Wayland compositor that draws the frame never tells its size: the window opens with its
+    // designed client area, the smallest it may have, which is what a floating compositor shows.
+    if (OnWayland() && session_.KnownFrame(hasTitleBar_, sizable_).isNull()) {
+        resize(minimumSize());
+        return;
+    }
     resize(outer.shrunkBy(session_.KnownFrame(hasTitleBar_, sizable_)).expandedTo(minimumSize()));
 }
 
