@@ -179,8 +179,19 @@ key -M alt -k o -m alt
 wait_for "^DEMOVERSION"
 sleep 1
 shot 3-main
+# The main window is sizable: sway tiles it. Floated (as a for_window rule would at its start),
+# it takes its designed client area of 599 x 430 with the menu bar.
 read -r kind _ _ mw mh _ <<<"$(window "^DEMOVERSION")"
-echo "the main window is $kind at ${mw}x${mh}"
+[ "$kind" = tiled ] || fail "the sizable main window is $kind"
+echo "ok: the main window is tiled at ${mw}x${mh}"
+swaymsg '[title="^DEMOVERSION"] floating enable' >/dev/null
+sleep 0.5
+read -r kind _ _ mw mh _ <<<"$(window "^DEMOVERSION")"
+[ "$kind" = floating ] && [ "$mw" = 599 ] && [ "$mh" -gt 430 ] && [ "$mh" -lt 480 ] ||
+    fail "the floated main window is $kind at ${mw}x${mh}, not 599 x 430 with the menu bar"
+echo "ok: floated, the main window has its designed size ${mw}x${mh}"
+swaymsg '[title="^DEMOVERSION"] floating disable' >/dev/null
+sleep 0.5
 
 # Question 1 has the focus on its first answer: the second reads the small print (IQ + 2).
 key -k Down
