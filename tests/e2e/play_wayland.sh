@@ -56,13 +56,15 @@ else
     "${sway_env[@]}" sway -c "$top/sway.conf" >"$top/sway.log" 2>&1 &
 fi
 pids+=($!)
+socket() { find "$top/sway-run" -maxdepth 1 -type s -name "$1" | head -n 1; }
 for _ in $(seq 1 100); do
-    [ -S "$top/sway-run/wayland-1" ] && compgen -G "$top/sway-run/sway-ipc.*.sock" >/dev/null && break
+    [ -n "$(socket 'wayland-[0-9]*')" ] && [ -n "$(socket 'sway-ipc.*')" ] && break
     sleep 0.1
 done
-[ -S "$top/sway-run/wayland-1" ] || { cat "$top/sway.log"; fail "sway did not start"; }
-export WAYLAND_DISPLAY="$top/sway-run/wayland-1"
-SWAYSOCK=$(compgen -G "$top/sway-run/sway-ipc.*.sock" | head -n 1)
+[ -n "$(socket 'wayland-[0-9]*')" ] || { cat "$top/sway.log"; fail "sway did not start"; }
+WAYLAND_DISPLAY=$(socket 'wayland-[0-9]*')
+export WAYLAND_DISPLAY
+SWAYSOCK=$(socket 'sway-ipc.*')
 export SWAYSOCK
 unset DISPLAY
 
