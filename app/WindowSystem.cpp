@@ -92,13 +92,22 @@ QString WaylandProblem() {
     return {};
 }
 
+#if QUIB_HAVE_XCB
+// The probe's connection stays open until Qt has its own: an X server whose last client leaves
+// resets itself and refuses connections meanwhile (Xvfb without a window manager does).
+xcb_connection_t* x11Probe = nullptr;
+#endif
+
 QString X11Problem() {
     if (qEnvironmentVariableIsEmpty("DISPLAY"))
         return QStringLiteral("DISPLAY ist nicht gesetzt");
 #if QUIB_HAVE_XCB
     xcb_connection_t* c = xcb_connect(nullptr, nullptr);
     const bool failed = xcb_connection_has_error(c) != 0;
-    xcb_disconnect(c);
+    if (failed)
+        xcb_disconnect(c);
+    else
+        x11Probe = c;
     if (failed)
         return QStringLiteral("kein X-Server unter DISPLAY=%1")
             .arg(qEnvironmentVariable("DISPLAY"));
@@ -148,6 +157,14 @@ void Notify(int argc, char** argv, const QString& summary, const QString& body) 
 }
 
 } // namespace
+
+void EndWindowSystemCheck() {
+#if QUIB_HAVE_XCB
+    if (x11Probe)
+        xcb_disconnect(x11Probe);
+    x11Probe = nullptr;
+#endif
+}
 
 bool ChooseWindowSystem(int argc, char** argv) {
     // A platform named on the command line is Qt's business.

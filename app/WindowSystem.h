@@ -10,5 +10,7 @@ namespace quib {
 // choice fell on a fallback. Otherwise says why on stderr and, where a session bus answers, in
 // a desktop notification, and returns false.
 bool ChooseWindowSystem(int argc, char** argv);
+// Closes what the check kept open; called once the Qt application has connected.
+void EndWindowSystemCheck();
 
 } // namespace quib

@@ -53,6 +53,7 @@ int main(int argc, char** argv) {
     if (!quib::ChooseWindowSystem(argc, argv))
         return 1;
     QApplication app(argc, argv);
+    quib::EndWindowSystemCheck();
     QApplication::setApplicationName(QStringLiteral("QuibGame"));
     QApplication::setDesktopFileName(QStringLiteral("example.quibgame.QuibGame"));
     // Runs end only through the game's own ends; hiding or closing a window never quits.
