@@ -1,13 +1,13 @@
 #!/usr/bin/env bash
 # The game on a Wayland desktop: a tiling compositor (sway, headless) and the game on its own
 # Wayland plugin, chosen by the game itself from XDG_SESSION_TYPE. A new game, two answers, F5
-# and a save under a typed name, the high-score and statistics windows, the info window, then
-# "Beenden" with Yes. Keys come from wtype, screenshots from grim, and the compositor's tree
-# (swaymsg -t get_tree) tells how each window is framed and placed: the fixed-size windows float
-# at their size, the windows without title bar have no compositor border, and the secondary
-# windows and message boxes float over the main window. Afterwards the save files hold the game.
-# sway refuses to run as root: run as root, it runs as the user nobody, and the game connects to
-# its socket by its absolute path.
+# and a save under a typed name, the high-score, statistics, rating, instructions and info
+# windows, then "Beenden" with Yes. Keys come from wtype, screenshots from grim, and the
+# compositor's tree (swaymsg -t get_tree) tells how each window is framed and placed: the
+# fixed-size windows float at their size, the windows without title bar have no compositor
+# border, and the secondary windows and message boxes float over the main window. Afterwards the
+# save files hold the game. sway refuses to run as root: run as root, it runs as the user nobody,
+# and the game connects to its socket by its absolute path.
 # Usage: play_wayland.sh QUIBGAME QUIBGAME_SETUP DEMO_DATA SCREENSHOT_DIR
 set -euo pipefail
 game=$(realpath "$1") setup=$(realpath "$2") demo=$(realpath "$3") shots=$(realpath -m "$4")
@@ -220,22 +220,25 @@ key -k Return
 wait_gone "^QuibGame $"
 sleep 0.5
 
-# The high-score and statistics windows from the menu, each closed with its OK button.
-look_at() { # title picture open-keys...
-    local title=$1 picture=$2
-    shift 2
+# The high-score and statistics windows from the menu, the rating (F9) and the instructions
+# (F1), each closed with its OK button.
+look_at() { # title picture size open-keys...
+    local title=$1 picture=$2 size=$3
+    shift 3
     key "$@"
     wait_for "$title"
     sleep 1
     shot "$picture"
-    expect_floating "$title"
+    expect_floating "$title" "$size"
     expect_over_main "$title"
     key -M alt -k o -m alt
     wait_gone "$title"
     sleep 0.5
 }
-look_at "^HighScore$" 5-highscore -M alt -k o -m alt -k h
-look_at "^Statistik zum coolsten" 6-statistics -M alt -k o -m alt -k s
+look_at "^HighScore$" 5-highscore 418x313 -M alt -k o -m alt -k h
+look_at "^Statistik zum coolsten" 6-statistics 415x212 -M alt -k o -m alt -k s
+look_at "^Aktuelle Bewertung$" 6-rating 401x178 -k F9
+look_at "^Spielanleitung$" 6-instructions 539x394 -k F1
 
 # The info window: no title bar, sizable, over the main window (last item of the help menu).
 key -M alt -k h -m alt
