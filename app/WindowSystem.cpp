@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QLibraryInfo>
 #include <QList>
@@ -18,6 +19,7 @@
 #include <xcb/xcb.h>
 #endif
 
+#include <dlfcn.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
@@ -46,8 +48,10 @@ QString PluginFile(const QByteArray& name) {
     return {};
 }
 
-// Where Qt looks for platform plugins, in its order.
-bool PluginExists(const QString& file) {
+// The plugin where Qt looks for platform plugins, in its order, and whether it loads: a plugin
+// whose libraries are missing is found but cannot start. It stays loaded for Qt, which would
+// load it next anyway. Empty when it loads, else why not.
+QString PluginProblem(const QString& file, const QString& package) {
     QStringList dirs;
     const QString own = qEnvironmentVariable("QT_QPA_PLATFORM_PLUGIN_PATH");
     if (!own.isEmpty())
@@ -56,10 +60,17 @@ bool PluginExists(const QString& file) {
          qEnvironmentVariable("QT_PLUGIN_PATH").split(QDir::listSeparator(), Qt::SkipEmptyParts))
         dirs << p + QStringLiteral("/platforms");
     dirs << QLibraryInfo::path(QLibraryInfo::PluginsPath) + QStringLiteral("/platforms");
-    for (const QString& d : dirs)
-        if (QFileInfo::exists(d + QLatin1Char('/') + file))
-            return true;
-    return false;
+    for (const QString& d : dirs) {
+        const QString path = d + QLatin1Char('/') + file;
+        if (!QFileInfo::exists(path))
+            continue;
+        if (dlopen(QFile::encodeName(path).constData(), RTLD_LAZY | RTLD_LOCAL))
+            return {};
+        const char* why = dlerror();
+        return QStringLiteral("das Qt-Modul %1 lässt sich nicht laden (%2)")
+            .arg(path, QString::fromLocal8Bit(why ? why : "?"));
+    }
+    return QStringLiteral("das Qt-Modul %1 fehlt (Paket %2)").arg(file, package);
 }
 
 // The compositor's socket, found as libwayland-client finds it.
@@ -119,11 +130,13 @@ QString Problem(const QByteArray& name) {
     const QString file = PluginFile(name);
     if (file.isEmpty())
         return {};
-    if (!PluginExists(file))
-        return name.startsWith("wayland")
-                   ? QStringLiteral("das Qt-Modul für Wayland fehlt (Paket qt6-wayland)")
-                   : QStringLiteral("das Qt-Modul für X11 fehlt (Paket qt6-base)");
-    return name == "xcb" ? X11Problem() : WaylandProblem();
+    // The display first: without one the plugin is not even loaded.
+    const bool x11 = name == "xcb";
+    QString problem = x11 ? X11Problem() : WaylandProblem();
+    if (problem.isEmpty())
+        problem =
+            PluginProblem(file, x11 ? QStringLiteral("libqt6gui6") : QStringLiteral("qt6-wayland"));
+    return problem;
 }
 
 // Qt's own choice: the session type when it names one, else X11; the other one after it.
@@ -146,8 +159,7 @@ void Notify(int argc, char** argv, const QString& summary, const QString& body) 
                                  QStringLiteral("org.freedesktop.Notifications"), bus);
     notifications.setTimeout(3000);
     notifications.call(QStringLiteral("Notify"), QStringLiteral("QuibGame"), 0u,
-                       QStringLiteral("quibgame"), summary, body, QStringList(), QVariantMap(),
-                       -1);
+                       QStringLiteral("quibgame"), summary, body, QStringList(), QVariantMap(), -1);
 #else
     (void)argc;
     (void)argv;
@@ -169,7 +181,7 @@ void EndWindowSystemCheck() {
 bool ChooseWindowSystem(int argc, char** argv) {
     // A platform named on the command line is Qt's business.
     for (int i = 1; i < argc; ++i)
-        if (std::strcmp(argv[i], "-platform") == 0 || std::strncmp(argv[i], "-platform=", 10) == 0)
+        if (std::strcmp(argv[i], "-platform") == 0 || std::strcmp(argv[i], "--platform") == 0)
             return true;
 
     const QByteArray chosen = qgetenv("QT_QPA_PLATFORM");
@@ -186,10 +198,11 @@ bool ChooseWindowSystem(int argc, char** argv) {
 
     QList<Candidate> tried;
     for (const QByteArray& entry : order) {
-        const QByteArray name = entry.left(entry.indexOf(':') < 0 ? entry.size() : entry.indexOf(':'));
+        const QByteArray name =
+            entry.left(entry.indexOf(':') < 0 ? entry.size() : entry.indexOf(':'));
         QString problem = Problem(name);
         if (problem.isEmpty()) {
-            // Qt would try the failed ones first and abort on the first it cannot start.
+            // Qt gets the one that can start; left to itself it would try the others first.
             if (!tried.isEmpty() || chosen.isEmpty())
                 qputenv("QT_QPA_PLATFORM", entry);
             return true;
@@ -206,9 +219,9 @@ bool ChooseWindowSystem(int argc, char** argv) {
     const QString summary = QStringLiteral("QuibGame kann kein Fenster öffnen");
     const QString body =
         (chosen.isEmpty()
-             ? QStringLiteral("Weder eine Wayland- noch eine X11-Anzeige ist erreichbar.\n")
-             : QStringLiteral("Die mit QT_QPA_PLATFORM=%1 gewählte Anzeige ist nicht "
-                              "erreichbar.\n")
+             ? QStringLiteral("Weder über Wayland noch über X11 lässt sich ein Fenster öffnen.\n")
+             : QStringLiteral("Die mit QT_QPA_PLATFORM=%1 gewählte Anzeige lässt sich nicht "
+                              "nutzen.\n")
                    .arg(QString::fromLocal8Bit(chosen))) +
         details +
         QStringLiteral("Mit QT_QPA_PLATFORM=wayland oder QT_QPA_PLATFORM=xcb lässt sich die "

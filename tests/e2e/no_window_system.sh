@@ -2,7 +2,8 @@
 # The game where no window system can start: instead of Qt's abort (exit 134) it ends with exit
 # code 1, a German message on stderr that says what was tried, and the same as a desktop
 # notification on the session bus (watched with dbus-monitor where dbus-run-session exists).
-# Where the choice was Qt's own and the Wayland compositor is missing, it falls back to X11.
+# A plugin that is found but cannot be loaded is named. Where the choice was Qt's own and the
+# Wayland compositor is missing, the game falls back to X11.
 # Usage: no_window_system.sh QUIBGAME
 set -uo pipefail
 game=$1
@@ -13,9 +14,9 @@ unset QT_QPA_PLATFORM XDG_SESSION_TYPE DISPLAY
 
 # Neither a display nor a compositor; then a named choice that cannot start.
 cases=(
-    "WAYLAND_DISPLAY=$out/no-compositor|Weder eine Wayland- noch eine X11-Anzeige|wayland: kein Wayland-Compositor"
-    "QT_QPA_PLATFORM=wayland WAYLAND_DISPLAY=$out/no-compositor|QT_QPA_PLATFORM=wayland gewählte Anzeige|wayland: kein Wayland-Compositor"
-    "QT_QPA_PLATFORM=xcb|QT_QPA_PLATFORM=xcb gewählte Anzeige|xcb: DISPLAY ist nicht gesetzt"
+    "WAYLAND_DISPLAY=$out/no-compositor|Weder über Wayland noch über X11|wayland: kein Wayland-Compositor"
+    "QT_QPA_PLATFORM=wayland WAYLAND_DISPLAY=$out/no-compositor|QT_QPA_PLATFORM=wayland gewählte Anzeige lässt sich nicht nutzen|wayland: kein Wayland-Compositor"
+    "QT_QPA_PLATFORM=xcb|QT_QPA_PLATFORM=xcb gewählte Anzeige lässt sich nicht nutzen|xcb: DISPLAY ist nicht gesetzt"
 )
 for c in "${cases[@]}"; do
     IFS='|' read -r vars first detail <<<"$c"
@@ -44,8 +45,20 @@ else
     echo "no dbus-run-session: the notification is not checked"
 fi
 
-# A Wayland session whose compositor is gone, with an X server at hand: the game starts on X11.
 if command -v xvfb-run >/dev/null; then
+    # A display, but a plugin that is found and cannot be loaded.
+    mkdir "$out/plugins"
+    echo "not a library" >"$out/plugins/libqxcb.so"
+    QT_QPA_PLATFORM=xcb QT_QPA_PLATFORM_PLUGIN_PATH="$out/plugins" \
+        xvfb-run -a "$game" >"$out/stdout" 2>"$out/stderr"
+    rc=$?
+    [ "$rc" = 1 ] || fail "broken plugin: exit code $rc, not 1"
+    grep -q "xcb: das Qt-Modul $out/plugins/libqxcb.so lässt sich nicht laden" "$out/stderr" ||
+        { cat "$out/stderr"; fail "broken plugin: no message"; }
+    echo "ok: a plugin that cannot be loaded is named"
+
+    # A Wayland session whose compositor is gone, with an X server at hand: the game starts on
+    # X11.
     XDG_SESSION_TYPE=wayland WAYLAND_DISPLAY="$out/no-compositor" XDG_CONFIG_HOME="$out" \
         xvfb-run -a bash -c '"$1" >"$2/stdout" 2>"$2/stderr" & p=$!; sleep 3
             if kill -0 $p 2>/dev/null; then kill $p; wait $p; echo running >"$2/result"; fi' \
