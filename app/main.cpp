@@ -1,6 +1,7 @@
 // Process entry: the Qt application, the one game object, the real ports, and the start window,
 // which is created before any other window and decides how the run begins.
-#include "SingleInstance.h"
+#include "app/SingleInstance.h"
+#include "app/WindowSystem.h"
 #include "data/Settings.h"
 #include "engine/GameState.h"
 #include "ui/BuiltInImage.h"
@@ -51,7 +52,10 @@ bool AnswerInfoOption(int argc, char** argv) {
 int main(int argc, char** argv) {
     if (AnswerInfoOption(argc, argv))
         return 0;
+    if (!quib::ChooseWindowSystem(argc, argv))
+        return 1;
     QApplication app(argc, argv);
+    quib::EndWindowSystemCheck();
     QApplication::setApplicationName(QStringLiteral("QuibGame"));
     QApplication::setDesktopFileName(QStringLiteral("example.quibgame.QuibGame"));
     // Runs end only through the game's own ends; hiding or closing a window never quits.

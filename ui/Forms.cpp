@@ -6,9 +6,12 @@
 #include <QCloseEvent>
 #include <QFontDatabase>
 #include <QGuiApplication>
+#include <QMouseEvent>
+#include <QPainter>
 #include <QScreen>
 #include <QShowEvent>
 #include <QTimer>
+#include <QWindow>
 
 #include <cmath>
 #include <cstdint>
@@ -45,6 +48,12 @@ QPoint CentredPosition(const QRect& screen, QSize outer) {
             screen.y() + half(screen.height() - outer.height())};
 }
 
+bool OnWayland() {
+    static const bool wayland =
+        QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
+    return wayland;
+}
+
 Form::Form(Session& session, const QString& name) : session_(session) {
     setObjectName(name);
     setAttribute(Qt::WA_QuitOnClose, false);
@@ -72,6 +81,12 @@ void Form::SetFrameStyle(FrameStyle style) {
         if (style.minMax)
             flags |= Qt::WindowMinMaxButtonsHint;
     }
+    // Without a title bar Qt asks an X11 window manager for no decoration and ApplyX11Frame
+    // adds the border. A Wayland compositor cannot be asked for a border alone: the window is
+    // frameless there and draws its 1-pixel edge itself.
+    drawsOwnEdge_ = !style.titleBar && OnWayland();
+    if (drawsOwnEdge_)
+        flags |= Qt::FramelessWindowHint;
     setWindowFlags(flags);
     frameStyle_ = style;
     hasTitleBar_ = style.titleBar;
@@ -187,6 +202,38 @@ void Form::closeEvent(QCloseEvent* e) {
     CloseBoxPressed();
 }
 
+void Form::mousePressEvent(QMouseEvent* e) {
+    // A sizable window without title bar is resized by dragging its edge, which the compositor
+    // does once it is asked to.
+    if (drawsOwnEdge_ && sizable_ && e->button() == Qt::LeftButton && windowHandle()) {
+        constexpr int kGrip = 4;
+        const QPoint p = e->position().toPoint();
+        Qt::Edges edges;
+        if (p.x() < kGrip)
+            edges |= Qt::LeftEdge;
+        if (p.x() >= width() - kGrip)
+            edges |= Qt::RightEdge;
+        if (p.y() < kGrip)
+            edges |= Qt::TopEdge;
+        if (p.y() >= height() - kGrip)
+            edges |= Qt::BottomEdge;
+        if (edges && windowHandle()->startSystemResize(edges)) {
+            e->accept();
+            return;
+        }
+    }
+    QWidget::mousePressEvent(e);
+}
+
+void Form::paintEvent(QPaintEvent* e) {
+    QWidget::paintEvent(e);
+    if (!drawsOwnEdge_)
+        return;
+    QPainter painter(this);
+    painter.setPen(palette().color(QPalette::Shadow));
+    painter.drawRect(rect().adjusted(0, 0, -1, -1));
+}
+
 void Form::moveEvent(QMoveEvent* e) {
     QWidget::moveEvent(e);
     LearnFrame();
@@ -240,6 +287,12 @@ void Form::LearnFrame() {
 
 void Form::SetOuterSize(QSize outer) {
     outerWish_ = outer;
+    // A Wayland compositor that draws the frame never tells its size: the window opens with its
+    // designed client area, the smallest it may have, which is what a floating compositor shows.
+    if (OnWayland() && session_.KnownFrame(hasTitleBar_, sizable_).isNull()) {
+        resize(minimumSize());
+        return;
+    }
     resize(outer.shrunkBy(session_.KnownFrame(hasTitleBar_, sizable_)).expandedTo(minimumSize()));
 }
 
@@ -276,6 +329,8 @@ void FormSlot::Show() {
     Form& f = Load(true);
     if (session_.Ended())
         return;
+    if (OnWayland())
+        GiveOwner(f);
     f.show();
     if (finishPending_) {
         finishPending_ = false;
@@ -284,6 +339,35 @@ void FormSlot::Show() {
     f.raise();
     f.activateWindow();
     session_.NoteActivated(&f);
+}
+
+void FormSlot::GiveOwner(Form& f) {
+    // A Wayland compositor places every window itself: a secondary window that names the window
+    // it was opened from as its transient parent is kept over it (a tiling compositor floats it
+    // there instead of tiling it beside). Only the native window learns its parent; the widget
+    // stays a top-level window, so the widget and accessibility trees are those of X11. The
+    // main and start windows are top-level windows of their own.
+    FormSlot& mainSlot = session_.frmMain;
+    FormSlot& introSlot = session_.frmIntro;
+    if (&f == mainSlot.get() || &f == introSlot.get())
+        return;
+    f.winId(); // the native window, to which the parent is given before it is mapped
+    auto candidate = [&f](Form* w) -> Form* {
+        if (!w || w == &f || !w->isVisible() || !w->windowHandle())
+            return nullptr;
+        // Never a window that is kept over this one.
+        for (QWindow* up = w->windowHandle(); up; up = up->transientParent())
+            if (up == f.windowHandle())
+                return nullptr;
+        return w;
+    };
+    Form* owner = candidate(session_.ActiveForm());
+    if (!owner)
+        owner = candidate(mainSlot.get());
+    if (!owner)
+        owner = candidate(introSlot.get());
+    if (QWindow* window = f.windowHandle())
+        window->setTransientParent(owner ? owner->windowHandle() : nullptr);
 }
 
 void FormSlot::Hide() {

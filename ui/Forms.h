@@ -55,6 +55,11 @@ inline QFont UiFont(double points = 8.25, bool bold = false, bool italic = false
 // included). A window larger than the screen gets a negative position.
 QPoint CentredPosition(const QRect& screen, QSize outer);
 
+// Whether the windows go to a Wayland compositor. There no window places itself, a window
+// without title bar draws its own edge, and a secondary window names its owner, over which the
+// compositor keeps it.
+bool OnWayland();
+
 // A window of the game. Subclasses create their controls in the constructor (hidden from the
 // player until the first Show) and put their routines into the virtual handlers.
 class Form : public QWidget {
@@ -114,7 +119,9 @@ class Form : public QWidget {
     bool event(QEvent* e) override;
     void changeEvent(QEvent* e) override;
     void closeEvent(QCloseEvent* e) override;
+    void mousePressEvent(QMouseEvent* e) override;
     void moveEvent(QMoveEvent* e) override;
+    void paintEvent(QPaintEvent* e) override;
     void resizeEvent(QResizeEvent* e) override;
     void showEvent(QShowEvent* e) override;
 
@@ -140,6 +147,9 @@ class Form : public QWidget {
     // What Qt's window flags cannot say to an X11 window manager: a border without a title bar,
     // and no window icon. Set on the native window just before it is mapped.
     void ApplyX11Frame();
+    // On Wayland a window without title bar is frameless and draws the border itself; a
+    // compositor frames only what has a title bar.
+    bool drawsOwnEdge_ = false;
 };
 
 // One window's place in the program: the window exists only while it is loaded.
@@ -166,6 +176,7 @@ class FormSlot {
 
   private:
     Form& Load(bool toShow);
+    void GiveOwner(Form& f);
     void GiveKeyboardBack(const Form& leaving);
 
     Session& session_;

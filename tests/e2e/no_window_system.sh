@@ -1,0 +1,70 @@
+#!/usr/bin/env bash
+# The game where no window system can start: instead of Qt's abort (exit 134) it ends with exit
+# code 1, a German message on stderr that says what was tried, and the same as a desktop
+# notification on the session bus (watched with dbus-monitor where dbus-run-session exists).
+# A plugin that is found but cannot be loaded is named. Where the choice was Qt's own and the
+# Wayland compositor is missing, the game falls back to X11.
+# Usage: no_window_system.sh QUIBGAME
+set -uo pipefail
+game=$1
+fail() { echo "FAIL: $*"; exit 1; }
+out=$(mktemp -d)
+trap 'rm -rf "$out"' EXIT
+unset QT_QPA_PLATFORM XDG_SESSION_TYPE DISPLAY
+
+# Neither a display nor a compositor; then a named choice that cannot start.
+cases=(
+    "WAYLAND_DISPLAY=$out/no-compositor|Weder über Wayland noch über X11|wayland: kein Wayland-Compositor"
+    "QT_QPA_PLATFORM=wayland WAYLAND_DISPLAY=$out/no-compositor|QT_QPA_PLATFORM=wayland gewählte Anzeige lässt sich nicht nutzen|wayland: kein Wayland-Compositor"
+    "QT_QPA_PLATFORM=xcb|QT_QPA_PLATFORM=xcb gewählte Anzeige lässt sich nicht nutzen|xcb: DISPLAY ist nicht gesetzt"
+)
+for c in "${cases[@]}"; do
+    IFS='|' read -r vars first detail <<<"$c"
+    env $vars "$game" >"$out/stdout" 2>"$out/stderr"
+    rc=$?
+    [ "$rc" = 1 ] || fail "$vars: exit code $rc, not 1"
+    grep -q "QuibGame kann kein Fenster öffnen" "$out/stderr" || fail "$vars: no message"
+    grep -q "$first" "$out/stderr" || fail "$vars: message without '$first'"
+    grep -q "$detail" "$out/stderr" || fail "$vars: message without '$detail'"
+    grep -q "no window system can be reached" "$out/stderr" || fail "$vars: no English line"
+    echo "ok: $vars -> exit 1, '$first', '$detail'"
+done
+
+if command -v dbus-run-session >/dev/null && command -v dbus-monitor >/dev/null; then
+    WAYLAND_DISPLAY="$out/no-compositor" dbus-run-session -- bash -c '
+        dbus-monitor --session "interface=org.freedesktop.Notifications" >"$1/monitor" 2>/dev/null &
+        m=$!
+        for _ in $(seq 1 50); do [ -s "$1/monitor" ] && break; sleep 0.1; done
+        "$2" 2>/dev/null
+        sleep 0.5
+        kill $m' _ "$out" "$game" 2>/dev/null
+    grep -q "member=Notify" "$out/monitor" || fail "no desktop notification sent"
+    grep -q "QuibGame kann kein Fenster öffnen" "$out/monitor" || fail "notification without the message"
+    echo "ok: the desktop notification says the same"
+else
+    echo "no dbus-run-session: the notification is not checked"
+fi
+
+if command -v xvfb-run >/dev/null; then
+    # A display, but a plugin that is found and cannot be loaded.
+    mkdir "$out/plugins"
+    echo "not a library" >"$out/plugins/libqxcb.so"
+    QT_QPA_PLATFORM=xcb QT_QPA_PLATFORM_PLUGIN_PATH="$out/plugins" \
+        xvfb-run -a "$game" >"$out/stdout" 2>"$out/stderr"
+    rc=$?
+    [ "$rc" = 1 ] || fail "broken plugin: exit code $rc, not 1"
+    grep -q "xcb: das Qt-Modul $out/plugins/libqxcb.so lässt sich nicht laden" "$out/stderr" ||
+        { cat "$out/stderr"; fail "broken plugin: no message"; }
+    echo "ok: a plugin that cannot be loaded is named"
+
+    # A Wayland session whose compositor is gone, with an X server at hand: the game starts on
+    # X11.
+    XDG_SESSION_TYPE=wayland WAYLAND_DISPLAY="$out/no-compositor" XDG_CONFIG_HOME="$out" \
+        xvfb-run -a bash -c '"$1" >"$2/stdout" 2>"$2/stderr" & p=$!; sleep 3
+            if kill -0 $p 2>/dev/null; then kill $p; wait $p; echo running >"$2/result"; fi' \
+        _ "$game" "$out"
+    [ "$(cat "$out/result" 2>/dev/null)" = running ] ||
+        { cat "$out/stderr"; fail "the game did not start on X11"; }
+    grep -q "kann kein Fenster" "$out/stderr" && fail "message although X11 was at hand"
+    echo "ok: with the compositor gone the game runs on X11"
+fi
