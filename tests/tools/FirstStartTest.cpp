@@ -219,12 +219,14 @@ TEST_F(FirstStart, UnusableFoldersAreNamedWithTheRealReasonBeforeTheGameStarts) 
     const fs::path config = tmp.path() / "config";
     const fs::path share = home / ".local" / "share";
     auto run = [&] {
-        if (!asUser.empty())
-            std::system(("chown -R 65534:65534 '" + tmp.path().string() + "'").c_str());
+        if (!asUser.empty()) {
+            EXPECT_EQ(std::system(("chown -R 65534:65534 '" + tmp.path().string() + "'").c_str()), 0);
+        }
         fs::remove(started);
         const fs::path err = tmp.path() / "stderr.txt";
-        std::system((asUser + "'" + setup.string() + "' --play >/dev/null 2>'" + err.string() + "'")
-                        .c_str());
+        // Refused starts end with a failure code; what counts is what they say.
+        [[maybe_unused]] int status = std::system(
+            (asUser + "'" + setup.string() + "' --play >/dev/null 2>'" + err.string() + "'").c_str());
         return ReadText(err);
     };
     auto quoted = [](const fs::path& p) { return "\u201E" + p.string() + "\u201C"; };
