@@ -426,7 +426,7 @@ TEST(Play, RandomRunLeavesNothingInTmpdir) {
                           "for i in $(seq 50); do [ -n \"$(ls -A '" + tmpdir.string() +
                           "')\" ] && break; sleep 0.1; done; sleep 0.3; kill -" + signal +
                           " $p; wait $p; echo $? >'" + (tmp / "code").string() + "'";
-        std::system(cmd.c_str());
+        EXPECT_EQ(std::system(cmd.c_str()), 0) << signal; // the shell itself, not the tool
         EXPECT_EQ(ReadText(tmp / "code"), std::to_string(128 + (signal[0] == 'H' ? 1 : 15)) + "\n")
             << signal;
         EXPECT_TRUE(std::filesystem::is_empty(tmpdir)) << "left behind after SIG" << signal;
