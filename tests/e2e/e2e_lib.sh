@@ -20,12 +20,18 @@ e2e_outer() {
     mkdir -p "$work/cfg" "$shots"
     cp -r "$demo" "$work/data"
     XDG_CONFIG_HOME="$work/cfg" "$setup" "$work/data" >/dev/null
+    # The play's own failure fails the run; the checks on disk alone could pass without it.
+    local played=0
     if [ -n "${QUIB_E2E_DISPLAY:-}" ]; then
         QUIB_E2E_INNER=1 QUIB_WORK="$work" XDG_CONFIG_HOME="$work/cfg" DISPLAY="$QUIB_E2E_DISPLAY" \
-            "$0" "$@"
+            "$0" "$@" || played=$?
     else
         QUIB_E2E_INNER=1 QUIB_WORK="$work" XDG_CONFIG_HOME="$work/cfg" \
-            xvfb-run -a -s "-screen 0 1024x768x24" "$0" "$@"
+            xvfb-run -a -s "-screen 0 1024x768x24" "$0" "$@" || played=$?
+    fi
+    if [ "$played" -ne 0 ]; then
+        echo "the play in the X server failed (exit $played)"
+        exit "$played"
     fi
     return 0
 }
