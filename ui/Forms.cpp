@@ -1,5 +1,6 @@
 #include "ui/Forms.h"
 
+#include "ui/Accessibility.h"
 #include "ui/Controls.h"
 #include "ui/Session.h"
 
@@ -46,6 +47,7 @@ QPoint CentredPosition(const QRect& screen, QSize outer) {
 }
 
 Form::Form(Session& session, const QString& name) : session_(session) {
+    InstallAccessibilityFactory();
     setObjectName(name);
     setAttribute(Qt::WA_QuitOnClose, false);
     setFont(UiFont());

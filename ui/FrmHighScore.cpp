@@ -4,6 +4,7 @@
 #include "engine/HighScores.h"
 #include "engine/Level.h"
 #include "engine/Text.h"
+#include "ui/Accessibility.h"
 #include "ui/ListBox.h"
 #include "ui/RatingDisplay.h"
 #include "ui/Session.h"
@@ -114,6 +115,8 @@ void FrmHighScore::lstHighScore_Click() {
     } else if (auto rating = FindRating(state, s, RatingMatch::Last)) {
         ShowRating(Label, imgBild, *rating);
     }
+    // The keyboard stays on the list: the rating of the selected entry is read there.
+    Describe(lstHighScore, Label->text());
 }
 
 void FrmHighScore::cmdLöschen_Click() {

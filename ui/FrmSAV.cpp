@@ -111,6 +111,11 @@ void FrmSAV::Form_Activate() {
     lstSAV->clear();
     refilling_ = false;
     txtSAV->clear();
+    // Both modes have the same title; screen readers tell them apart by the name.
+    if (SaveMode())
+        setAccessibleName(QStringLiteral("QuibGame - Spiel speichern"));
+    else if (LoadMode())
+        setAccessibleName(QStringLiteral("QuibGame - Spiel laden"));
     if (SaveMode()) {
         cmdOK->setText(QStringLiteral("&Speichern"));
         SetCaption(lblSAV, QString::fromUtf8(kSavePrompt));
@@ -122,10 +127,25 @@ void FrmSAV::Form_Activate() {
     }
     RefreshList();
     // Saving starts with typing a name, loading with picking a game.
-    if (SaveMode())
+    if (SaveMode()) {
         txtSAV->setFocus();
-    else if (LoadMode())
+    } else if (LoadMode()) {
         lstSAV->setFocus();
+        // The entry that has the keyboard is the selected one, as a screen reader tells it:
+        // "Laden" then loads it rather than doing nothing.
+        SelectCurrentEntry();
+    }
+}
+
+void FrmSAV::SelectCurrentEntry() {
+    QItemSelectionModel* selection = lstSAV->selectionModel();
+    QAbstractItemModel* model = lstSAV->model();
+    if (!selection || !model || model->rowCount() == 0 || selection->hasSelection())
+        return;
+    QModelIndex current = selection->currentIndex();
+    if (!current.isValid())
+        current = model->index(0, 0);
+    selection->setCurrentIndex(current, QItemSelectionModel::ClearAndSelect);
 }
 
 void FrmSAV::RefreshList() {
