@@ -241,12 +241,20 @@ void FrmMain::Opt_Click(int) {
 void FrmMain::Option1_Click() {
     Option1->setChecked(true);
     lstGegenstände->hide();
+    HideInventoryRows(true);
     imgBild->show();
 }
 
 void FrmMain::Option2_Click() {
+    HideInventoryRows(false);
     lstGegenstände->show();
     imgBild->hide();
+}
+
+void FrmMain::HideInventoryRows(bool hidden) {
+    // Qt reports the entries of a hidden list as showing; a hidden row is not.
+    for (int row = 0; row < lstGegenstände->count(); ++row)
+        lstGegenstände->setRowHidden(row, hidden);
 }
 
 void FrmMain::mnuDateiNeu_Click() {
@@ -368,17 +376,19 @@ int FrmMain::SelectedAnswer() const {
 
 void FrmMain::SetLevelLabel(const std::string& text) {
     lblLevel->setText(FromUtf8(text));
-    lblLevel->setAccessibleName(QStringLiteral("Level: ") + lblLevel->text());
+    lblLevel->setAccessibleName(QStringLiteral("Level: ") + lblLevel->text().trimmed());
 }
 void FrmMain::SetIQLabel(const std::string& text) {
     lblIQ->setText(FromUtf8(text));
-    lblIQ->setAccessibleName(QStringLiteral("IQ: ") + lblIQ->text());
+    lblIQ->setAccessibleName(QStringLiteral("IQ: ") + lblIQ->text().trimmed());
 }
 void FrmMain::ClearInventoryList() {
     lstGegenstände->clear();
 }
 void FrmMain::AddInventoryLine(const std::string& line) {
     lstGegenstände->addItem(FromUtf8(line));
+    if (lstGegenstände->isHidden())
+        lstGegenstände->setRowHidden(lstGegenstände->count() - 1, true);
 }
 void FrmMain::ShowPictureView() {
     Option1_Click();
