@@ -110,13 +110,11 @@ void InstallAccessibilityFactory() {
 
 void MakeReadable(QLabel* label, const QString& name) {
     label->setProperty(kReadable, true);
-    // Qt makes an object's interface once and keeps it. With a screen reader running, setting
-    // the caption has made one already: it goes, and the next query makes the readable one.
-    if (QAccessible::isActive()) {
-        QAccessibleInterface* made = QAccessible::queryAccessibleInterface(label);
-        if (made && !dynamic_cast<ReadableLabel*>(made))
-            QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(made));
-    }
+    // Qt makes an object's interface once and keeps it, and setting the caption has made one
+    // already: it goes, and the next query makes the readable one.
+    QAccessibleInterface* made = QAccessible::queryAccessibleInterface(label);
+    if (made && !dynamic_cast<ReadableLabel*>(made))
+        QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(made));
     label->setAccessibleName(name);
 }
 

@@ -320,12 +320,14 @@ void FrmMain::mnuHilfeInfo_Click() {
 void FrmMain::SetQuestionText(const std::string& text) {
     const QString question = FromUtf8(text);
     SetCaption(lblFrage, question);
+    // The record's trailing blanks are not read.
+    const QString told = question.trimmed();
     // The keyboard is on an answer or on "Antworten", never on the question: the question is
     // their description, read when the focus lands on them, and a change of it is read at once
     // on the control that has the focus.
     for (OptionButton* option : Opt)
-        Describe(option, question);
-    Describe(cmdAntworten, question);
+        Describe(option, told);
+    Describe(cmdAntworten, told);
 }
 
 PictureLoadResult FrmMain::LoadPicture(const std::filesystem::path& file) {
