@@ -2,6 +2,7 @@
 
 #include "data/SaveStore.h"
 #include "engine/Text.h"
+#include "ui/Accessibility.h"
 #include "ui/FrmMain.h"
 #include "ui/ListBox.h"
 #include "ui/Session.h"
@@ -111,6 +112,8 @@ void FrmSAV::Form_Activate() {
     lstSAV->clear();
     refilling_ = false;
     txtSAV->clear();
+    Describe(txtSAV, QString());
+    Describe(cmdSchliessen, QString());
     // Both modes have the same title; screen readers tell them apart by the name.
     if (SaveMode())
         setAccessibleName(QStringLiteral("QuibGame - Spiel speichern"));
@@ -178,9 +181,16 @@ void FrmSAV::cmdOK_Click() {
         entries.reserve(static_cast<std::size_t>(lstSAV->count()));
         for (int i = 0; i < lstSAV->count(); ++i)
             entries.push_back(lstSAV->item(i)->text().toStdString());
+        bool saved = false;
         Attempt("Das Spiel konnte nicht gespeichert werden. Die gespeicherten Spiele sind "
                 "unverändert.",
-                [&] { SaveGame(state, txtSAV->text().toStdString(), entries, session_.messages); });
+                [&] {
+                    saved = SaveGame(state, txtSAV->text().toStdString(), entries,
+                                     session_.messages);
+                });
+        // Nothing on the screen moves where the keyboard is: a screen reader is told here.
+        if (saved)
+            Describe(txtSAV, QStringLiteral("Gespeichert: ") + txtSAV->text().trimmed());
     } else if (LoadMode()) {
         txtSAV->clear();
         const int row = lstSAV->currentRow();
@@ -192,6 +202,7 @@ void FrmSAV::cmdOK_Click() {
             if (loaded) {
                 gameLoaded_ = true;
                 cmdSchliessen->setEnabled(true);
+                Describe(cmdSchliessen, QStringLiteral("Spiel geladen"));
             }
         }
     }

@@ -42,7 +42,7 @@ def on_event(e):
     global focus
     src = e.source
     kind = e.type
-    events.append((kind, src, e.detail1))
+    events.append((kind, src, e.detail1, safe(lambda: e.any_data, None)))
     if kind.startswith("window:activate"):
         told.append(f"Fenster: {safe(lambda: src.name)} ({safe(src.getRoleName)})")
     elif kind.startswith("focus"):
@@ -123,7 +123,7 @@ def type_text(text):
     pump(0.3)
 
 
-XK = dict(Tab=0xff09, Return=0xff0d, Up=0xff52, Down=0xff54, space=0x20, F2=0xffbf, F4=0xffc1,
+XK = dict(BackSpace=0xff08, Tab=0xff09, Return=0xff0d, Up=0xff52, Down=0xff54, space=0x20, F2=0xffbf, F4=0xffc1,
           F5=0xffc2, F9=0xffc6, a=0x61, b=0x62, d=0x64, h=0x68, j=0x6a, l=0x6c, o=0x6f, s=0x73)
 
 
@@ -192,7 +192,7 @@ def no_events_from(win_name, seconds, what):
     evs = list_and_clear_events()
     told.clear()
     noisy = []
-    for kind, src, _ in evs:
+    for kind, src, _, _ in evs:
         top = src
         for _ in range(12):
             parent = safe(lambda: top.parent, None)
@@ -230,6 +230,21 @@ try:
     expect_told(said, "Fokus: Name (text)", "name box")
 
     type_text("Blindfisch")
+    # A joke field shows something else than what is typed: only what it shows is told.
+    key(XK["Tab"])
+    step("Tab: Grösse")
+    type_text("xy")
+    _, evs = step("xy getippt")
+    field = find(window("Personalien"), "text", "Grösse")
+    shown = text_of(field) if field is not None else None
+    inserted = [d for k, src, _, d in evs if k.startswith("object:text-changed:insert")]
+    transcript.append(f"   Feld zeigt {shown!r}, Textereignisse: " +
+                      repr([(k.split(":")[-1], d) for k, src, _, d in evs if "text-changed" in k]))
+    check(shown and shown != "x", f"the joke field shows its own text: {shown!r}")
+    check(inserted and inserted[-1] == shown, f"the last text event tells what the field shows: {inserted!r}")
+    key(XK["BackSpace"])
+    key(XK["BackSpace"])
+    combo("shift", XK["Tab"])
     combo("alt", XK["o"])
     said, _ = step("Name getippt, Alt+O: Hauptfenster", 1.5)
     main = window("DEMOVERSION")
@@ -269,7 +284,8 @@ try:
     expect_told(said, "Fokus: Bezeichnung des Spiels", "save name box")
     type_text("Blind gespeichert")
     key(XK["Return"])
-    step("Name getippt, Enter: gespeichert")
+    said, _ = step("Name getippt, Enter: gespeichert")
+    expect_told(said, "Gespeichert: Blind gespeichert", "saving")
     key(XK["Tab"])
     said, _ = step("Tab: Schliessen")
     expect_told(said, "Fokus: Schliessen", "Schliessen")
@@ -297,7 +313,7 @@ try:
           "the focused entry is selected")
     combo("alt", XK["l"])
     said, _ = step("Alt+L: geladen", 1.0)
-    expect_told(said, "Fokus: Schliessen", "Schliessen after loading")
+    expect_told(said, "Fokus: Schliessen (push button) – Spiel geladen", "Schliessen after loading")
     key(XK["Return"])
     said, _ = step("Enter: zurück zum Spiel", 1.0)
     expect_told(said, "Fenster: DEMOVERSION", "main window after loading")

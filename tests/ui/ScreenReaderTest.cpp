@@ -156,6 +156,22 @@ TEST_F(ScreenReader, TheRatingIsReadAsTextAndTheIqButtonByItsCaption) {
     EXPECT_EQ(DescriptionOf(w->cmdOK), w->Label->text());
 }
 
+TEST_F(ScreenReader, SavingAndLoadingAreToldWhereTheKeyboardIs) {
+    StartGame();
+    ChooseMenuItem(&FrmMain::mnuDateiSichern);
+    FrmSAV* sav = session->frmSAV.get();
+    sav->txtSAV->setText(QStringLiteral("Erstes"));
+    sav->cmdOK->click();
+    EXPECT_EQ(DescriptionOf(sav->txtSAV), QStringLiteral("Gespeichert: Erstes"));
+    // A load window: the entry that has the keyboard is selected, "Laden" loads it.
+    ChooseMenuItem(&FrmMain::mnuDateiLaden);
+    EXPECT_TRUE(DescriptionOf(sav->txtSAV).isEmpty());
+    ASSERT_EQ(sav->lstSAV->selectedItems().size(), 1);
+    EXPECT_EQ(sav->lstSAV->selectedItems().first(), sav->lstSAV->currentItem());
+    sav->cmdOK->click();
+    EXPECT_EQ(DescriptionOf(sav->cmdSchliessen), QStringLiteral("Spiel geladen"));
+}
+
 TEST_F(ScreenReader, AMessageBoxIsReadByItsTitleAndText) {
     struct Case {
         std::optional<std::string_view> title;
