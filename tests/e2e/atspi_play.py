@@ -15,6 +15,13 @@ import pyatspi
 from gi.repository import GLib
 
 GAME, TRANSCRIPT = sys.argv[1], sys.argv[2]
+SHOTS = os.path.dirname(TRANSCRIPT)
+
+
+def shot(name):
+    # For a look at the windows as a sighted player sees them; no check depends on it.
+    subprocess.run(["import", "-window", "root", os.path.join(SHOTS, f"e2e-atspi-{name}.png")],
+                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, check=False)
 R = pyatspi.Registry
 failures = []
 transcript = []
@@ -216,9 +223,11 @@ try:
     check(start is not None, "start window not on the bus")
     pump(4.0)
     said, _ = step("Startfenster mit den Wahlmöglichkeiten")
+    shot("1-start")
     check(safe(start.getRoleName) == "frame", f"start window role {safe(start.getRoleName)}")
     expect_told(said, "Fenster: 3 Level - Demo", "start window activation")
-    expect_told(said, "Fokus: Wähle eine Option", "where the keyboard is as the choices appear")
+    expect_told(said, "Fokus: 3 Level - Demo: Anti KXQ Adventure Game (frame) – Wähle eine Option",
+                "where the keyboard is as the choices appear")
 
     key(XK["Tab"])
     key(XK["Down"])
@@ -305,6 +314,7 @@ try:
     # --- F4: load; the entry that has the keyboard is selected, "Laden" loads it.
     key(XK["F4"])
     said, _ = step("F4: Laden", 1.0)
+    shot("2-load")
     expect_told(said, "Fenster: QuibGame - Spiel laden (dialog)", "load window by name")
     expect_told(said, "Blind gespeichert", "the saved game has the keyboard")
     loadwin = window("Spiel laden")
@@ -371,6 +381,7 @@ try:
     # --- F9: the rating window.
     key(XK["F9"])
     said, _ = step("F9: Aktuelle Bewertung", 1.2)
+    shot("3-rating")
     expect_told(said, "Fenster: Aktuelle Bewertung (dialog)", "rating window")
     bw = window("Aktuelle Bewertung")
     rating = find(bw, "label", "Bewertung")

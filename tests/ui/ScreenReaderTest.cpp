@@ -63,15 +63,19 @@ TEST_F(ScreenReader, WindowsAreFramesOrDialogsWithNamesThatTellThemApart) {
     EXPECT_EQ(NameOf(sav), QStringLiteral("QuibGame - Spiel laden"));
 }
 
-TEST_F(ScreenReader, TheStartWindowGivesTheKeyboardToItsChoicesFrameAsTheyAppear) {
+TEST_F(ScreenReader, TheStartWindowTakesTheKeyboardAsItsChoicesAppear) {
     StartRun();
     FrmIntro* intro = session->frmIntro.get();
     EXPECT_EQ(intro->focusWidget(), nullptr);
     Reveal();
-    EXPECT_EQ(intro->focusWidget(), intro->fraWahl.get());
-    EXPECT_FALSE(DescriptionOf(intro->fraWahl.get()).isEmpty());
-    // The frame is no Tab stop: Tab goes on to the first choice, as it did from nowhere.
-    EXPECT_EQ(intro->fraWahl->focusPolicy(), Qt::NoFocus);
+    // The window itself, which shows no focus mark; its description tells how to go on.
+    EXPECT_EQ(intro->focusWidget(), intro);
+    EXPECT_TRUE(DescriptionOf(intro).startsWith(QStringLiteral("Wähle eine Option")));
+    // Tab goes on to the first choice, as it did from nowhere.
+    QWidget* next = intro->nextInFocusChain();
+    while (next != intro && !((next->focusPolicy() & Qt::TabFocus) && next->isVisibleTo(intro)))
+        next = next->nextInFocusChain();
+    EXPECT_EQ(next, intro->Opt[0]);
 }
 
 TEST_F(ScreenReader, AfterAnAnswerTheNewQuestionIsTheDescriptionWhereTheKeyboardIs) {
