@@ -28,6 +28,7 @@ transcript = []
 told = []      # what a screen reader says, since the last step
 events = []    # every recorded event, since the last step
 focus = None   # the object a screen reader believes has the keyboard
+last_event = [0.0]
 
 
 def safe(f, default=""):
@@ -49,6 +50,7 @@ def on_event(e):
     global focus
     src = e.source
     kind = e.type
+    last_event[0] = time.monotonic()
     events.append((kind, src, e.detail1, safe(lambda: e.any_data, None)))
     if kind.startswith("window:activate"):
         told.append(f"Fenster: {safe(lambda: src.name)} ({safe(src.getRoleName)})")
@@ -79,8 +81,13 @@ def pump(seconds):
 
 
 def step(title, seconds=0.8):
-    """Waits for the events of the last action; returns what the screen reader was told."""
+    """Waits for the events of the last action (at least `seconds`, then until the bus has been
+    quiet for half a second, at most ten seconds on a busy machine); returns what the screen
+    reader was told."""
     pump(seconds)
+    end = time.monotonic() + 10
+    while time.monotonic() - last_event[0] < 0.5 and time.monotonic() < end:
+        pump(0.1)
     said = list(told)
     transcript.append(f"== {title}")
     transcript.extend("   " + s for s in said)
@@ -221,7 +228,11 @@ try:
             break
     start = window("Anti KXQ")
     check(start is not None, "start window not on the bus")
-    pump(4.0)
+    # The choices appear with the start window's third tick.
+    for _ in range(150):
+        pump(0.1)
+        if find(start, "push button", "OK") is not None:
+            break
     said, _ = step("Startfenster mit den Wahlmöglichkeiten")
     shot("1-start")
     check(safe(start.getRoleName) == "frame", f"start window role {safe(start.getRoleName)}")
