@@ -137,7 +137,7 @@ def type_text(text):
     pump(0.3)
 
 
-XK = dict(BackSpace=0xff08, Tab=0xff09, Return=0xff0d, Up=0xff52, Down=0xff54, space=0x20, F2=0xffbf, F4=0xffc1,
+XK = dict(BackSpace=0xff08, Tab=0xff09, Return=0xff0d, Up=0xff52, Down=0xff54, space=0x20, F1=0xffbe, F2=0xffbf, F4=0xffc1,
           F5=0xffc2, F9=0xffc6, a=0x61, b=0x62, d=0x64, h=0x68, j=0x6a, l=0x6c, o=0x6f, s=0x73)
 
 
@@ -415,6 +415,22 @@ try:
     combo("alt", XK["o"])
     step("Alt+O: zurück", 1.0)
     no_events_from("Statistik", 2.5, "statistics window hidden")
+
+    # --- F1: the instructions window; the info window from the help menu (no title bar).
+    key(XK["F1"])
+    said, _ = step("F1: Spielanleitung", 1.0)
+    expect_told(said, "Fenster: Spielanleitung (dialog)", "instructions window")
+    expect_told(said, "Fokus: OK (push button)", "instructions window's OK")
+    combo("alt", XK["o"])
+    step("Alt+O: zurück", 1.0)
+    combo("alt", XK["h"])
+    key(XK["Up"])
+    key(XK["Return"])
+    said, _ = step("Alt+H, Pfeil nach oben, Enter: Informationen", 1.0)
+    expect_told(said, "Fenster: Informationen zum QuibGame (dialog)", "info window by name")
+    expect_told(said, "QuibGame V1.0", "info text where the keyboard lands")
+    combo("alt", XK["o"])
+    step("Alt+O: zurück", 1.0)
 
     # --- Quit: Datei, Beenden, Ja, the goodbye.
     combo("alt", XK["d"])
