@@ -42,10 +42,6 @@ def describe(o):
     return f"{safe(o.getRoleName)} '{safe(lambda: o.name)}'"
 
 
-def app_of(o):
-    return safe(lambda: o.getApplication().name)
-
-
 def on_event(e):
     global focus
     src = e.source
@@ -195,7 +191,7 @@ def do_action(o, names):
 def answered(title, before):
     said, _ = step(title)
     q = question_now()
-    check(q and q != before or title.endswith("(gleiche Frage)"), f"{title}: the question did not change")
+    check(bool(q) and q != before, f"{title}: the question did not change")
     if q:
         expect_told(said, q[:60], f"{title}: the new question")
     return q
