@@ -185,8 +185,8 @@ void FrmSAV::cmdOK_Click() {
         Attempt("Das Spiel konnte nicht gespeichert werden. Die gespeicherten Spiele sind "
                 "unverändert.",
                 [&] {
-                    saved = SaveGame(state, txtSAV->text().toStdString(), entries,
-                                     session_.messages);
+                    saved =
+                        SaveGame(state, txtSAV->text().toStdString(), entries, session_.messages);
                 });
         // Nothing on the screen moves where the keyboard is: a screen reader is told here.
         if (saved)

@@ -59,11 +59,9 @@ void FrmStatistik::Form_Activate() {
     // The keyboard lands on OK: the figures are read there.
     QStringList lines{lblAnzahl->text(), lblAntworten->text(),
                       lblSpielzeit->text() + QLatin1Char(' ') + lblSekunden->text() + ", " +
-                          lblMinuten->text() + ", " + lblStunden->text() + ", " +
-                          lblTage->text(),
+                          lblMinuten->text() + ", " + lblStunden->text() + ", " + lblTage->text(),
                       Label4->text() + QLatin1Char(' ') + lblSekPro->text() + ", " +
-                          lblMinPro->text() + ", " + lblStdPro->text() + ", " +
-                          lblTagePro->text()};
+                          lblMinPro->text() + ", " + lblStdPro->text() + ", " + lblTagePro->text()};
     Describe(cmdOK, lines.join(QStringLiteral(". ")));
 }
 
