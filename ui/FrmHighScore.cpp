@@ -69,8 +69,10 @@ FrmHighScore::FrmHighScore(Session& session) : Form(session, QStringLiteral("frm
                        QRect(4800, 4080, 1215, 375), UiFont(8.25, true));
 
     auto selected = [this] {
-        if (!refilling_)
-            Guard([this] { lstHighScore_Click(); });
+        if (refilling_)
+            return;
+        CurrentFollowsSelection(lstHighScore);
+        Guard([this] { lstHighScore_Click(); });
     };
     connect(lstHighScore, &QListWidget::itemSelectionChanged, this, selected);
     connect(lstHighScore, &QListWidget::itemClicked, this, selected);

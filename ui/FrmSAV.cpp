@@ -78,8 +78,10 @@ FrmSAV::FrmSAV(Session& session) : Form(session, QStringLiteral("frmSAV")) {
     // A selection by mouse or keyboard; a click on the entry that is already selected puts its
     // name into the box again.
     auto selected = [this] {
-        if (!refilling_)
-            Guard([this] { lstSAV_Click(); });
+        if (refilling_)
+            return;
+        CurrentFollowsSelection(lstSAV);
+        Guard([this] { lstSAV_Click(); });
     };
     connect(lstSAV, &QListWidget::itemSelectionChanged, this, selected);
     connect(lstSAV, &QListWidget::itemClicked, this, selected);

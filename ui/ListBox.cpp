@@ -39,4 +39,13 @@ QListWidget* MakeListBox(QWidget* parent, const QString& name, QRect twips,
     return list;
 }
 
+void CurrentFollowsSelection(QAbstractItemView* list) {
+    QItemSelectionModel* selection = list->selectionModel();
+    if (!selection)
+        return;
+    const QModelIndexList rows = selection->selectedIndexes();
+    if (rows.size() == 1 && rows.first() != selection->currentIndex())
+        selection->setCurrentIndex(rows.first(), QItemSelectionModel::NoUpdate);
+}
+
 } // namespace quib

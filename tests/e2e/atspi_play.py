@@ -331,6 +331,17 @@ try:
     combo("alt", XK["l"])
     said, _ = step("Alt+L: geladen", 1.0)
     expect_told(said, "Fokus: Schliessen (push button) – Spiel geladen", "Schliessen after loading")
+    # After the load nothing is selected: the entry's own action selects it as a click does,
+    # and its name goes into the box.
+    item = find(loadwin, "list item", "Blind gespeichert")
+    box = find(loadwin, "text", "Bezeichnung")
+    check(item is not None and not item.getState().contains(pyatspi.STATE_SELECTED),
+          "nothing selected after the load")
+    if item is not None and box is not None:
+        do_action(item, ["Toggle", "toggle", "Press", "press"])
+        step("Aktion auf den Eintrag")
+        check(item.getState().contains(pyatspi.STATE_SELECTED), "the entry's action selects it")
+        check(text_of(box) == "Blind gespeichert", f"the selected name in the box: {text_of(box)!r}")
     key(XK["Return"])
     said, _ = step("Enter: zurück zum Spiel", 1.0)
     expect_told(said, "Fenster: DEMOVERSION", "main window after loading")

@@ -174,6 +174,18 @@ TEST_F(ScreenReader, SavingAndLoadingAreToldWhereTheKeyboardIs) {
     EXPECT_EQ(sav->lstSAV->selectedItems().first(), sav->lstSAV->currentItem());
     sav->cmdOK->click();
     EXPECT_EQ(DescriptionOf(sav->cmdSchliessen), QStringLiteral("Spiel geladen"));
+
+    // After the load nothing is selected. The entry's own action selects it as a click does:
+    // current too, its name in the box.
+    ASSERT_TRUE(sav->lstSAV->selectedItems().isEmpty());
+    sav->lstSAV->selectionModel()->clearCurrentIndex();
+    QAccessibleInterface* entry = Iface(sav->lstSAV)->child(0);
+    ASSERT_NE(entry, nullptr);
+    ASSERT_NE(entry->actionInterface(), nullptr);
+    entry->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
+    ASSERT_EQ(sav->lstSAV->selectedItems().size(), 1);
+    EXPECT_EQ(sav->lstSAV->currentRow(), 0);
+    EXPECT_EQ(sav->txtSAV->text(), QStringLiteral("Erstes"));
 }
 
 TEST_F(ScreenReader, AMessageBoxIsReadByItsTitleAndText) {
