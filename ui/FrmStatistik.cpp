@@ -62,7 +62,10 @@ void FrmStatistik::Form_Activate() {
                           lblMinuten->text() + ", " + lblStunden->text() + ", " + lblTage->text(),
                       Label4->text() + QLatin1Char(' ') + lblSekPro->text() + ", " +
                           lblMinPro->text() + ", " + lblStdPro->text() + ", " + lblTagePro->text()};
-    Describe(cmdOK, lines.join(QStringLiteral(". ")));
+    for (QString& line : lines)
+        if (!line.trimmed().endsWith(QLatin1Char('.')))
+            line = line.trimmed() + QLatin1Char('.');
+    Describe(cmdOK, lines.join(QLatin1Char(' ')));
 }
 
 void FrmStatistik::Timer1_Timer() {
