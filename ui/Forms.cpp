@@ -1,5 +1,6 @@
 #include "ui/Forms.h"
 
+#include "ui/Accessibility.h"
 #include "ui/Controls.h"
 #include "ui/Session.h"
 
@@ -55,6 +56,7 @@ bool OnWayland() {
 }
 
 Form::Form(Session& session, const QString& name) : session_(session) {
+    InstallAccessibilityFactory();
     setObjectName(name);
     setAttribute(Qt::WA_QuitOnClose, false);
     setFont(UiFont());

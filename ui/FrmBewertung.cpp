@@ -2,6 +2,7 @@
 
 #include "data/Ratings.h"
 #include "engine/Text.h"
+#include "ui/Accessibility.h"
 #include "ui/RatingDisplay.h"
 #include "ui/Session.h"
 
@@ -23,7 +24,7 @@ FrmBewertung::FrmBewertung(Session& session) : Form(session, QStringLiteral("frm
     // caption ("Command1", then IQ values up to "-32768") is not cut off in the desktop font.
     Command1 = MakeButton(this, QStringLiteral("Command1"), QStringLiteral("Command1"),
                           QRect(3120, 1680, 1020, 375), UiFont());
-    Command1->setAccessibleName(QStringLiteral("IQ um eins erhöhen"));
+    NameIQButton();
     cmdOK = MakeButton(this, QStringLiteral("cmdOK"), QStringLiteral("&OK"),
                        QRect(4200, 2040, 1575, 375), UiFont());
 
@@ -43,6 +44,14 @@ void FrmBewertung::Form_Activate() {
     GameState& state = session_.game.state;
     if (auto rating = FindRating(state, IntText(state.IQ), RatingMatch::First))
         ShowRating(Label, imgBild, *rating);
+    // The keyboard lands on OK (or stays on the IQ button): the rating is read there.
+    Describe(cmdOK, Label->text());
+    Describe(Command1, Label->text());
+}
+
+void FrmBewertung::NameIQButton() {
+    // Read as its caption ("Command1", then the IQ) and what it does.
+    Command1->setAccessibleName(Command1->text() + QStringLiteral(", IQ um eins erhöhen"));
 }
 
 void FrmBewertung::Command1_Click() {
@@ -50,6 +59,7 @@ void FrmBewertung::Command1_Click() {
     // IQ is a signed 16-bit value: at 32767 it stays there.
     state.IQ = SaturatingAdd16(state.IQ, 1);
     Command1->setText(QString::fromStdString(IntText(state.IQ)));
+    NameIQButton();
     Form_Activate();
 }
 

@@ -13,6 +13,7 @@ class FrmBewertung : public Form {
     void Form_Activate() override;
     void Command1_Click();
     void cmdOK_Click();
+    void NameIQButton();
 
     QLabel* imgBild = nullptr;
     QLabel* Label = nullptr;

@@ -26,6 +26,10 @@ FrmDaten::FrmDaten(Session& session) : Form(session, QStringLiteral("frmDaten"))
                    .sizable = false,
                    .inTaskBar = false});
     SetClientSizeTw(5955, 3720);
+    // No title bar: screen readers learn the window by this name and its heading.
+    setAccessibleName(QStringLiteral("Personalien"));
+    setAccessibleDescription(
+        QStringLiteral("Wir brauchen Deine Personalien! (Falls Du irgendeinen Scheiss baust...)"));
 
     const QFont heading = UiFont(FontStyle{Face::MsSansSerif, 9.75, true, false});
     Label1 =

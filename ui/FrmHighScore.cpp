@@ -4,6 +4,7 @@
 #include "engine/HighScores.h"
 #include "engine/Level.h"
 #include "engine/Text.h"
+#include "ui/Accessibility.h"
 #include "ui/ListBox.h"
 #include "ui/RatingDisplay.h"
 #include "ui/Session.h"
@@ -71,8 +72,10 @@ FrmHighScore::FrmHighScore(Session& session) : Form(session, QStringLiteral("frm
                        QRect(4800, 4080, 1215, 375), UiFont(8.25, true));
 
     auto selected = [this] {
-        if (!refilling_)
-            Guard([this] { lstHighScore_Click(); });
+        if (refilling_)
+            return;
+        CurrentFollowsSelection(lstHighScore);
+        Guard([this] { lstHighScore_Click(); });
     };
     connect(lstHighScore, &QListWidget::itemSelectionChanged, this, selected);
     connect(lstHighScore, &QListWidget::itemClicked, this, selected);
@@ -119,6 +122,8 @@ void FrmHighScore::lstHighScore_Click() {
     } else if (auto rating = FindRating(state, s, RatingMatch::Last)) {
         ShowRating(Label, imgBild, *rating);
     }
+    // The keyboard stays on the list: the rating of the selected entry is read there.
+    Describe(lstHighScore, Label->text());
 }
 
 void FrmHighScore::cmdLöschen_Click() {

@@ -1,5 +1,6 @@
 #include "ui/FrmInfo.h"
 
+#include "ui/Accessibility.h"
 #include "ui/Session.h"
 
 #include <QPixmap>
@@ -14,6 +15,8 @@ FrmInfo::FrmInfo(Session& session) : Form(session, QStringLiteral("frmInfo")) {
                    .inTaskBar = true,
                    .windowIcon = false});
     SetClientSizeTw(3465, 2115);
+    // No title bar: screen readers learn the window by this name.
+    setAccessibleName(QStringLiteral("Informationen zum QuibGame"));
 
     Image1 = MakeImage(this, QStringLiteral("Image1"), QRect(120, 240, 975, 855), false);
     Image1->setPixmap(QPixmap(QStringLiteral(":/assets/quibgame-32.png")));
@@ -27,6 +30,8 @@ FrmInfo::FrmInfo(Session& session) : Form(session, QStringLiteral("frmInfo")) {
     Command1 = MakeButton(this, QStringLiteral("Command1"), QStringLiteral("&OK"),
                           QRect(1080, 1440, 1335, 375), UiFont(8.25, true));
     connect(Command1, &QPushButton::clicked, this, [this] { Guard([this] { Command1_Click(); }); });
+    // Read where the keyboard lands.
+    Describe(Command1, Label1->text() + QStringLiteral(". ") + Label2->text());
 }
 
 void FrmInfo::Form_Activate() {

@@ -92,6 +92,9 @@ void FrmIntro::MakeChoices() {
     // The frame and the options cover the splash where they lie.
     fraWahl.control_->setAutoFillBackground(true);
     fraWahl.control_->hide();
+    setAccessibleDescription(
+        QStringLiteral("Wähle eine Option und klick auf OK: sechs Optionen. Tab führt zur "
+                       "ersten, die Pfeiltasten wählen, Alt+O bestätigt."));
 
     // The options lie on the window itself, in front of the frame.
     std::array<OptionButton*, 6>& options = Opt.controls_;
@@ -147,6 +150,12 @@ void FrmIntro::Timer1_Timer() {
         fraWahl->setVisible(true);
         for (OptionButton* option : Opt)
             option->setVisible(true);
+        // Nothing had the keyboard while the splash was alone. The window itself takes it, so
+        // that a screen reader tells where the keyboard is (and how to go on) as the choices
+        // appear; nothing shows a focus mark, and Tab goes on to the first choice as it did
+        // from nowhere.
+        if (!focusWidget())
+            setFocus(Qt::OtherFocusReason);
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include "engine/Answering.h"
 #include "engine/Level.h"
+#include "ui/Accessibility.h"
 #include "ui/BuiltInImage.h"
 #include "ui/FrmBewertung.h"
 #include "ui/FrmHelp.h"
@@ -61,10 +62,13 @@ void FrmMain::CreateControls() {
                        QRect(6960, 240, 540, 195), UiFont(8.25, true), true);
     lblLevel = MakeLabel(c, QStringLiteral("lblLevel"), QStringLiteral("lblLevel"),
                          QRect(7680, 240, 855, 255), UiFont(), false);
+    // Level and IQ are read with their captions, which are separate labels on the screen.
+    MakeReadable(lblLevel, QStringLiteral("Level: lblLevel"));
     Label2 = MakeLabel(c, QStringLiteral("Label2"), QStringLiteral("IQ:"),
                        QRect(6960, 600, 270, 195), UiFont(8.25, true), true);
     lblIQ = MakeLabel(c, QStringLiteral("lblIQ"), QStringLiteral("lblIQ"),
                       QRect(7680, 600, 735, 255), UiFont(), false);
+    MakeReadable(lblIQ, QStringLiteral("IQ: lblIQ"));
 
     Frame3 =
         MakeFrame(c, QStringLiteral("Frame3"), QString(), QRect(6960, 1920, 1815, 975), UiFont());
@@ -80,6 +84,7 @@ void FrmMain::CreateControls() {
                          QRect(120, 240, 8295, 615), UiFont(), false);
     lblFrage->setWordWrap(true);
     FitCaptionToSize(lblFrage);
+    MakeReadable(lblFrage, QString());
 
     Frame1 = MakeFrame(c, QStringLiteral("Frame1"), QStringLiteral("Deine \"schlaue\" Antwort:"),
                        QRect(240, 4200, 6495, 1935), UiFont(8.25, true));
@@ -161,8 +166,16 @@ void FrmMain::WireEvents() {
                 [this, routine] { Guard([this, routine] { (this->*routine)(); }); });
     };
     on(cmdAntworten, &QPushButton::clicked, &FrmMain::cmdAntworten_Click);
-    on(Option1, &QRadioButton::clicked, &FrmMain::Option1_Click);
-    on(Option2, &QRadioButton::clicked, &FrmMain::Option2_Click);
+    // On every change of the view switch, not only on clicks: the toggle action of a screen
+    // reader switches it without a click.
+    connect(Option1, &QRadioButton::toggled, this, [this](bool on) {
+        if (on)
+            Guard([this] { Option1_Click(); });
+    });
+    connect(Option2, &QRadioButton::toggled, this, [this](bool on) {
+        if (on)
+            Guard([this] { Option2_Click(); });
+    });
     for (int i = 0; i < 4; ++i) {
         // A selection by the player, with the mouse or the arrow keys.
         connect(Opt[i], &QRadioButton::toggled, this, [this, i](bool on) {
@@ -229,12 +242,20 @@ void FrmMain::Opt_Click(int) {
 void FrmMain::Option1_Click() {
     Option1->setChecked(true);
     lstGegenstände->hide();
+    HideInventoryRows(true);
     imgBild->show();
 }
 
 void FrmMain::Option2_Click() {
+    HideInventoryRows(false);
     lstGegenstände->show();
     imgBild->hide();
+}
+
+void FrmMain::HideInventoryRows(bool hidden) {
+    // Qt reports the entries of a hidden list as showing; a hidden row is not.
+    for (int row = 0; row < lstGegenstände->count(); ++row)
+        lstGegenstände->setRowHidden(row, hidden);
 }
 
 void FrmMain::mnuDateiNeu_Click() {
@@ -298,7 +319,16 @@ void FrmMain::mnuHilfeInfo_Click() {
 }
 
 void FrmMain::SetQuestionText(const std::string& text) {
-    SetCaption(lblFrage, FromUtf8(text));
+    const QString question = FromUtf8(text);
+    SetCaption(lblFrage, question);
+    // The record's trailing blanks are not read.
+    const QString told = question.trimmed();
+    // The keyboard is on an answer or on "Antworten", never on the question: the question is
+    // their description, read when the focus lands on them, and a change of it is read at once
+    // on the control that has the focus.
+    for (OptionButton* option : Opt)
+        Describe(option, told);
+    Describe(cmdAntworten, told);
 }
 
 PictureLoadResult FrmMain::LoadPicture(const std::filesystem::path& file) {
@@ -317,8 +347,11 @@ void FrmMain::SetNoPictureNoticeVisible(bool visible) {
 }
 
 void FrmMain::SetAnswerCaption(int option, const std::string& caption) {
-    if (option >= 0 && option < 4)
-        Opt[option]->setText(FromUtf8(caption));
+    if (option < 0 || option >= 4)
+        return;
+    Opt[option]->setText(FromUtf8(caption));
+    // Without a caption Qt would name the option by its group's title.
+    Opt[option]->setAccessibleName(caption.empty() ? QStringLiteral("keine Antwort") : QString());
 }
 
 void FrmMain::SetAnswerVisible(int option, bool visible) {
@@ -346,20 +379,27 @@ int FrmMain::SelectedAnswer() const {
 
 void FrmMain::SetLevelLabel(const std::string& text) {
     lblLevel->setText(FromUtf8(text));
+    lblLevel->setAccessibleName(QStringLiteral("Level: ") + lblLevel->text().trimmed());
 }
 void FrmMain::SetIQLabel(const std::string& text) {
     lblIQ->setText(FromUtf8(text));
+    lblIQ->setAccessibleName(QStringLiteral("IQ: ") + lblIQ->text().trimmed());
 }
 void FrmMain::ClearInventoryList() {
     lstGegenstände->clear();
 }
 void FrmMain::AddInventoryLine(const std::string& line) {
     lstGegenstände->addItem(FromUtf8(line));
+    if (lstGegenstände->isHidden())
+        lstGegenstände->setRowHidden(lstGegenstände->count() - 1, true);
 }
 void FrmMain::ShowPictureView() {
     Option1_Click();
 }
 void FrmMain::FocusAnswerButton() {
+    // The answer button is described by the question, which changes right after this: the
+    // focus lands without the old question, and the new one is read as the description changes.
+    Describe(cmdAntworten, QString());
     cmdAntworten->setFocus();
 }
 

@@ -30,6 +30,7 @@ class FrmMain : public Form, public MainView {
     void Opt_Click(int index);
     void Option1_Click();
     void Option2_Click();
+    void HideInventoryRows(bool hidden);
     void mnuDateiNeu_Click();
     void mnuDateiLaden_Click();
     void mnuDateiSichern_Click();

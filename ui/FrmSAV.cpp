@@ -2,6 +2,7 @@
 
 #include "data/SaveStore.h"
 #include "engine/Text.h"
+#include "ui/Accessibility.h"
 #include "ui/BuiltInImage.h"
 #include "ui/FrmMain.h"
 #include "ui/ListBox.h"
@@ -163,8 +164,10 @@ FrmSAV::FrmSAV(Session& session) : Form(session, QStringLiteral("frmSAV")) {
     // A selection by mouse or keyboard; a click on the entry that is already selected puts its
     // name into the box again.
     auto selected = [this] {
-        if (!refilling_)
-            Guard([this] { lstSAV_Click(); });
+        if (refilling_)
+            return;
+        CurrentFollowsSelection(lstSAV);
+        Guard([this] { lstSAV_Click(); });
     };
     connect(lstSAV->selectionModel(), &QItemSelectionModel::selectionChanged, this, selected);
     connect(lstSAV, &QListView::clicked, this, selected);
@@ -197,6 +200,13 @@ void FrmSAV::Form_Activate() {
     ListModelPort(names_).Clear();
     refilling_ = false;
     txtSAV->clear();
+    Describe(txtSAV, QString());
+    Describe(cmdSchliessen, QString());
+    // Both modes have the same title; screen readers tell them apart by the name.
+    if (SaveMode())
+        setAccessibleName(QStringLiteral("QuibGame - Spiel speichern"));
+    else if (LoadMode())
+        setAccessibleName(QStringLiteral("QuibGame - Spiel laden"));
     if (SaveMode()) {
         cmdOK->setText(QStringLiteral("&Speichern"));
         SetCaption(lblSAV, QString::fromUtf8(kSavePrompt));
@@ -208,10 +218,25 @@ void FrmSAV::Form_Activate() {
     }
     RefreshList();
     // Saving starts with typing a name, loading with picking a game.
-    if (SaveMode())
+    if (SaveMode()) {
         txtSAV->setFocus();
-    else if (LoadMode())
+    } else if (LoadMode()) {
         lstSAV->setFocus();
+        // The entry that has the keyboard is the selected one, as a screen reader tells it:
+        // "Laden" then loads it rather than doing nothing.
+        SelectCurrentEntry();
+    }
+}
+
+void FrmSAV::SelectCurrentEntry() {
+    QItemSelectionModel* selection = lstSAV->selectionModel();
+    QAbstractItemModel* model = lstSAV->model();
+    if (!selection || !model || model->rowCount() == 0 || selection->hasSelection())
+        return;
+    QModelIndex current = selection->currentIndex();
+    if (!current.isValid())
+        current = model->index(0, 0);
+    selection->setCurrentIndex(current, QItemSelectionModel::ClearAndSelect);
 }
 
 void FrmSAV::RefreshList() {
@@ -240,12 +265,16 @@ void FrmSAV::cmdOK_Click() {
     bool loaded = false;
     if (SaveMode()) {
         // The list's entries are the names it shows, read from the file as it was listed.
+        bool saved = false;
         Attempt("Das Spiel konnte nicht gespeichert werden. Die gespeicherten Spiele sind "
                 "unverändert.",
                 [&] {
-                    SaveGameListed(state, txtSAV->text().toStdString(), names_->Names(),
-                                   session_.messages);
+                    saved = SaveGameListed(state, txtSAV->text().toStdString(), names_->Names(),
+                                           session_.messages);
                 });
+        // Nothing on the screen moves where the keyboard is: a screen reader is told here.
+        if (saved)
+            Describe(txtSAV, QStringLiteral("Gespeichert: ") + txtSAV->text().trimmed());
     } else if (LoadMode()) {
         txtSAV->clear();
         const int row = SelectedRow();
@@ -257,6 +286,7 @@ void FrmSAV::cmdOK_Click() {
             if (loaded) {
                 gameLoaded_ = true;
                 cmdSchliessen->setEnabled(true);
+                Describe(cmdSchliessen, QStringLiteral("Spiel geladen"));
             }
         }
     }

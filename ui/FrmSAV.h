@@ -29,6 +29,7 @@ class FrmSAV : public Form {
     // was consumed.
     bool txtSAV_KeyPress(int keyAscii);
     void lstSAV_Click();
+    void SelectCurrentEntry();
     void cmdLöschen_Click();
     void cmdAllesLöschen_Click();
     void cmdSchliessen_Click();

@@ -1,6 +1,7 @@
 #include "ui/FrmStatistik.h"
 
 #include "engine/Statistics.h"
+#include "ui/Accessibility.h"
 #include "ui/Session.h"
 
 #include <QIcon>
@@ -55,9 +56,23 @@ void FrmStatistik::Form_Activate() {
     SetCaption(lblAnzahl, QString::fromStdString(StartsSentence(s.Starts)));
     SetCaption(lblAntworten, QString::fromStdString(AnswersSentence(s.Answers)));
     Timer1_Timer();
+    // The keyboard lands on OK: the figures are read there.
+    QStringList lines{lblAnzahl->text(), lblAntworten->text(),
+                      lblSpielzeit->text() + QLatin1Char(' ') + lblSekunden->text() + ", " +
+                          lblMinuten->text() + ", " + lblStunden->text() + ", " + lblTage->text(),
+                      Label4->text() + QLatin1Char(' ') + lblSekPro->text() + ", " +
+                          lblMinPro->text() + ", " + lblStdPro->text() + ", " + lblTagePro->text()};
+    for (QString& line : lines)
+        if (!line.trimmed().endsWith(QLatin1Char('.')))
+            line = line.trimmed() + QLatin1Char('.');
+    Describe(cmdOK, lines.join(QLatin1Char(' ')));
 }
 
 void FrmStatistik::Timer1_Timer() {
+    // A hidden window keeps still: every new caption would be an event for screen readers.
+    // Showing it again shows the figures of that moment.
+    if (!isVisible())
+        return;
     const SettingsRecord& s = session_.game.settings;
     const auto figures = TimeFigures(s.Seconds, s.Starts);
     QLabel* const labels[] = {lblSekunden, lblMinuten, lblStunden, lblTage,

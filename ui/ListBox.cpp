@@ -99,4 +99,13 @@ QSize WidestLineDelegate::sizeHint(const QStyleOptionViewItem& option,
     return size.expandedTo(QSize(qCeil(widestAdvance_) + room + margins, size.height()));
 }
 
+void CurrentFollowsSelection(QAbstractItemView* list) {
+    QItemSelectionModel* selection = list->selectionModel();
+    if (!selection)
+        return;
+    const QModelIndexList rows = selection->selectedIndexes();
+    if (rows.size() == 1 && rows.first() != selection->currentIndex())
+        selection->setCurrentIndex(rows.first(), QItemSelectionModel::NoUpdate);
+}
+
 } // namespace quib

@@ -41,4 +41,9 @@ class WidestLineDelegate : public QStyledItemDelegate {
     qreal widestAdvance_ = 0;
 };
 
+// Makes the one selected entry the current one, as a click does. A screen reader's action
+// selects an entry without making it current, and the windows act on the current entry: they
+// call this first when the selection changes.
+void CurrentFollowsSelection(QAbstractItemView* list);
+
 } // namespace quib

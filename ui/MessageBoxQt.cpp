@@ -53,6 +53,10 @@ MsgResult MessageBoxQt::Show(std::string_view text, std::optional<std::string_vi
     QString caption = title ? FromUtf8(*title) : FromUtf8(kAppTitle);
     box.setWindowTitle(caption.isEmpty() ? QStringLiteral(" ") : caption);
     box.setText(body);
+    // A screen reader reads the box by its title (the program's name where the bar stays
+    // empty) and its text, also as the description of the button that has the keyboard.
+    box.setAccessibleName(caption.trimmed().isEmpty() ? FromUtf8(kAppTitle) : caption);
+    box.setAccessibleDescription(body);
     switch (icon) {
     case MsgIcon::None:
         box.setIcon(QMessageBox::NoIcon);
@@ -71,6 +75,7 @@ MsgResult MessageBoxQt::Show(std::string_view text, std::optional<std::string_vi
         QPushButton* ok = box.addButton(QStringLiteral("OK"), QMessageBox::AcceptRole);
         box.setDefaultButton(ok);
         box.setEscapeButton(ok);
+        ok->setAccessibleDescription(body);
         WidenForTitle(box, caption);
         box.exec();
         return MsgResult::Ok;
@@ -79,6 +84,7 @@ MsgResult MessageBoxQt::Show(std::string_view text, std::optional<std::string_vi
     QPushButton* no = box.addButton(QStringLiteral("&Nein"), QMessageBox::NoRole);
     box.setDefaultButton(yes);
     box.setEscapeButton(no);
+    yes->setAccessibleDescription(body);
     WidenForTitle(box, caption);
     box.exec();
     return box.clickedButton() == yes ? MsgResult::Yes : MsgResult::No;

@@ -1,6 +1,7 @@
 #include "ui/RatingDisplay.h"
 
 #include "engine/Text.h"
+#include "ui/Accessibility.h"
 #include "ui/QtPorts.h"
 
 namespace quib {
@@ -32,7 +33,8 @@ QLabel* MakeRatingLabel(QWidget* parent, QRect twips) {
     label->setFrameShadow(QFrame::Plain);
     label->setLineWidth(1);
     label->setWordWrap(true);
-    label->setAccessibleName(QStringLiteral("Bewertung"));
+    // Named "Bewertung", read as text: the rating itself.
+    MakeReadable(label, QStringLiteral("Bewertung"));
     FitCaptionToSize(label);
     return label;
 }

@@ -151,10 +151,15 @@ TEST_F(SaveWindowTest, LoadingDuringPlayBringsTheGameBackOnScreen) {
     EXPECT_EQ(ok->text(), QStringLiteral("&Laden"));
     EXPECT_EQ(Find<QLabel>(sav, "lblSAV")->text(), QStringLiteral("Wähle ein zu ladendes Spiel:"));
     EXPECT_TRUE(txt->isReadOnly());
-    EXPECT_TRUE(txt->text().isEmpty());
-    // Typing has no effect; the box is filled by selecting an entry.
+    // The entry that has the keyboard is selected, as a screen reader tells it, and its name is
+    // in the box; typing has no effect.
+    EXPECT_EQ(lst->selectionModel()->selectedRows().size(), 1);
+    EXPECT_EQ(txt->text(), QStringLiteral("Mittendrin"));
     QTest::keyClicks(txt, "abc");
-    EXPECT_TRUE(txt->text().isEmpty());
+    EXPECT_EQ(txt->text(), QStringLiteral("Mittendrin"));
+    // Nothing selected: "Laden" does nothing.
+    lst->clearSelection();
+    txt->clear();
     ok->click();
     EXPECT_EQ(game.state.IQ, 0);
 

@@ -90,13 +90,19 @@ TEST_F(StatistikTest, TheTimerRunsFromTheMainWindowsFirstActivationShownOrHidden
     EXPECT_TRUE(w->Timer1->isActive());
     game.settings.Seconds = 3600;
     game.settings.Starts = 2;
-    w->Timer1_Timer(); // a tick while hidden
+    // A tick while hidden changes no caption (each change would be an event for a screen
+    // reader); the next showing shows the figures of that moment.
+    const QStringList before = Figures(w);
+    w->Timer1_Timer();
+    EXPECT_EQ(Figures(w), before);
+    Open();
     EXPECT_EQ(Figures(w).mid(0, 5),
               (QStringList{" 3600 Sekunden", " 60 Minuten", " 1 Stunden", " .04 Tage",
                            " 1800 Sekunden"}));
-    // The sentences are set on activation only.
-    EXPECT_EQ(Find<QLabel>(w, "lblAnzahl")->text(),
-              QStringLiteral("QuibGame wird nun zum  5. Mal gespielt."));
+    w->Timer1_Timer(); // a tick while shown
+    EXPECT_EQ(Figures(w).mid(0, 5),
+              (QStringList{" 3600 Sekunden", " 60 Minuten", " 1 Stunden", " .04 Tage",
+                           " 1800 Sekunden"}));
 }
 
 } // namespace
