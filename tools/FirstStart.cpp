@@ -213,30 +213,17 @@ bool CopyDemoTo(const fs::path& demo, const fs::path& target) {
 }
 
 std::string GermanReason(int error) {
+    // These messages name the folder or file and what could not be done with it, so a refusal
+    // and a missing entry are said without naming reading or writing again; every other reason
+    // is the file layer's.
     switch (error) {
     case EACCES:
     case EPERM:
         return "keine Berechtigung";
-    case EROFS:
-        return "das Dateisystem ist schreibgeschützt";
-    case ENOSPC:
-        return "der Datenträger ist voll";
-    case EDQUOT:
-        return "das Speicherkontingent ist erschöpft";
     case ENOENT:
         return "nicht vorhanden";
-    case ENOTDIR:
-        return "ein Teil des Pfades ist kein Ordner";
-    case EISDIR:
-        return "ist ein Ordner, keine Datei";
-    case EIO:
-        return "Lese- oder Schreibfehler des Datenträgers";
-    case ENAMETOOLONG:
-        return "der Name ist zu lang";
-    case ELOOP:
-        return "zu viele symbolische Verknüpfungen";
     default:
-        return "Systemfehler " + std::to_string(error) + " (" + std::strerror(error) + ")";
+        return GermanSystemReason(error, true);
     }
 }
 
