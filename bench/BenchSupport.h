@@ -1,6 +1,8 @@
 #pragma once
 // Shared by the benchmarks: a temporary folder, and a console reporter that keeps each run's time
 // (the median with --benchmark_repetitions) and prints the ratios of operations to their floors.
+#include "platform/Ports.h"
+
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -12,6 +14,21 @@
 #include <vector>
 
 namespace quib::bench {
+
+// Ports for a window measured without a player: every question is answered No, nothing ends
+// the process, and chance is fixed.
+struct NoMessages : MessagePort {
+    MsgResult Show(std::string_view, std::optional<std::string_view>, MsgIcon,
+                   MsgButtons) override {
+        return MsgResult::No;
+    }
+};
+struct NoEnd : ProcessEndPort {
+    void EndNow() override {}
+};
+struct NoRandom : RandomPort {
+    double Next01() override { return 0.0; }
+};
 
 struct TempFolder {
     std::filesystem::path path;

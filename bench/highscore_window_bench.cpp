@@ -36,18 +36,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
-struct NoMessages : MessagePort {
-    MsgResult Show(std::string_view, std::optional<std::string_view>, MsgIcon,
-                   MsgButtons) override {
-        return MsgResult::No;
-    }
-};
-struct NoEnd : ProcessEndPort {
-    void EndNow() override {}
-};
-struct NoRandom : RandomPort {
-    double Next01() override { return 0.0; }
-};
+using bench::NoEnd;
+using bench::NoMessages;
+using bench::NoRandom;
 
 // A table of n records with scores descending from 200 to -99 (about 300 header lines), names
 // "Spieler <i>", as InsertHighScore keeps them.
