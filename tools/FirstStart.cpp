@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sstream>
 #include <system_error>
 #include <unistd.h>
@@ -432,11 +433,38 @@ std::optional<std::string> FirstStart(const fs::path& programFolder, std::ostrea
 
 } // namespace
 
+namespace {
+
+// Held while one start prepares: two starts at once (a double click in the menu) then prepare one
+// after the other, and the second finds the settings the first wrote instead of failing on them or
+// removing the copy they name. The folder itself is locked, so no lock file is left in it; the
+// descriptor is closed before the game is started.
+class FolderLock {
+  public:
+    explicit FolderLock(const fs::path& folder)
+        : fd_(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {
+        while (fd_ >= 0 && ::flock(fd_, LOCK_EX) != 0 && errno == EINTR) {
+        }
+    }
+    ~FolderLock() {
+        if (fd_ >= 0)
+            ::close(fd_);
+    }
+    FolderLock(const FolderLock&) = delete;
+    FolderLock& operator=(const FolderLock&) = delete;
+
+  private:
+    int fd_;
+};
+
+} // namespace
+
 std::optional<std::string> PrepareToPlay(const fs::path& programFolder, std::ostream& out,
                                          std::ostream& err) {
     const fs::path settings = SettingsFilePath();
     if (auto problem = CheckSettingsPlace(settings))
         return problem;
+    FolderLock preparing(settings.parent_path());
     if (!SettingsFileHoldsSomething())
         return FirstStart(programFolder, out, err);
 

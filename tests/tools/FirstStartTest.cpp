@@ -286,6 +286,24 @@ TEST_F(FirstStart, UnusableFoldersAreNamedWithTheRealReasonBeforeTheGameStarts) 
 
 // The copy is made, but the settings cannot be written (the settings file is a folder): the
 // copy goes again, so the next start begins anew.
+TEST_F(FirstStart, TwoStartsAtOnceBothGoOnToTheGame) {
+    // A double click in the menu on a first start: neither start may fail on the settings the
+    // other wrote, and the copy they name stays.
+    const fs::path data = home / ".local" / "share" / "QuibGame";
+    const fs::path codes = tmp.path() / "codes.txt";
+    const std::string play = "'" + setup.string() + "' --play >/dev/null 2>&1";
+    for (int round = 0; round < 10; ++round) {
+        fs::remove_all(home / ".config");
+        fs::remove_all(data);
+        const std::string both = play + " & a=$!; " + play + "; b=$?; wait $a; echo $? $b >'" +
+                                 codes.string() + "'";
+        ASSERT_EQ(std::system(both.c_str()), 0);
+        EXPECT_EQ(ReadText(codes), "0 0\n") << "round " << round;
+        EXPECT_EQ(Tree(data), Tree(demo)) << "round " << round;
+        EXPECT_EQ(NamedFolder(), data.string()) << "round " << round;
+    }
+}
+
 TEST_F(FirstStart, ACopyWithoutSettingsIsNotLeftBehind) {
     fs::create_directories(SettingsFilePath() / "x");
     ProcessResult r = Play();
