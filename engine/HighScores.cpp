@@ -108,7 +108,7 @@ void InsertHighScore(const GameState& state, const FixedText<60>& playerName, st
 
     // The whole new table replaces the old file in one step: an interruption leaves the old or
     // the new table, never a half-moved tail.
-    AtomicReplace(path, table);
+    AtomicReplace(path, table, ReplaceLinks::SameNameOnly);
 }
 
 std::vector<std::string> HighScoreLines(const GameState& state) {

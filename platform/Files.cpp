@@ -734,11 +734,14 @@ void RemoveLeftoverTemporaries(const fs::path& path) {
 
 } // namespace
 
-void AtomicReplace(const fs::path& name, std::span<const std::uint8_t> bytes) {
+void AtomicReplace(const fs::path& name, std::span<const std::uint8_t> bytes, ReplaceLinks links) {
     FileOps& ops = CurrentFileOps();
     // A link (dotfile managers keep settings as links) is followed: its file is replaced in its
     // own folder, where the rename is atomic, and the link keeps pointing at it.
-    const fs::path path = FollowLinks(name);
+    fs::path path = FollowLinks(name);
+    if (links == ReplaceLinks::SameNameOnly && path != name &&
+        !SameFileName(path.filename().string(), name.filename().string()))
+        path = name;
     fs::path tmp;
     int fd = CreateTemporaryBeside(path, tmp);
     if (fd < 0)

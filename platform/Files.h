@@ -152,7 +152,13 @@ void RenameFile(const std::filesystem::path& from, const std::filesystem::path& 
 // interruption or a power cut leaves either the old or the new file. A name that is a symbolic
 // link is replaced at the link's end, in that file's folder, and stays a link. Temporary files
 // of this name that an earlier interruption left are removed once the new file is in place.
-void AtomicReplace(const std::filesystem::path& path, std::span<const std::uint8_t> bytes);
+// Which links AtomicReplace writes through. A file of the data folder, which may come from
+// elsewhere, follows a link only to a file of its own name (as dotfile managers keep them); any
+// other link there is replaced by the file itself, so such a folder cannot have the game write
+// into an unrelated file.
+enum class ReplaceLinks { Follow, SameNameOnly };
+void AtomicReplace(const std::filesystem::path& path, std::span<const std::uint8_t> bytes,
+                   ReplaceLinks links = ReplaceLinks::Follow);
 // Flushes a folder's entries (after a rename, delete or create) to the disk. Throws FileError on
 // a real failure (EIO, ...); a file system that cannot flush folders (EINVAL, ENOTSUP, EROFS) or
 // a folder that may not be opened is no failure.

@@ -272,6 +272,29 @@ TEST(AtomicReplace, WritesThroughALinkAndRemovesItsOwnLeftovers) {
     EXPECT_TRUE(std::filesystem::is_symlink(dir / "conf" / "a"));
 }
 
+// A data folder from elsewhere may hold a high-score file that links to any file of the
+// player: only a link to a file of the same name is written through.
+TEST(AtomicReplace, ADataFileFollowsOnlyALinkToItsOwnName) {
+    TempDir dir;
+    std::filesystem::create_directories(dir / "data");
+    std::filesystem::create_directories(dir / "scores");
+    test::WriteBytes(dir / "bashrc", {1, 2, 3});
+    test::WriteBytes(dir / "scores" / "highscr1.QIB", {4});
+    std::filesystem::create_symlink("../bashrc", dir / "data" / "HighScr1.qib");
+    std::filesystem::create_symlink("../scores/highscr1.QIB", dir / "data" / "HighScr9.qib");
+    const std::vector<std::uint8_t> next{7, 7};
+
+    AtomicReplace(dir / "data" / "HighScr1.qib", next, ReplaceLinks::SameNameOnly);
+    EXPECT_EQ(test::ReadBytes(dir / "bashrc"), (std::vector<std::uint8_t>{1, 2, 3}));
+    EXPECT_FALSE(std::filesystem::is_symlink(dir / "data" / "HighScr1.qib"));
+    EXPECT_EQ(test::ReadBytes(dir / "data" / "HighScr1.qib"), next);
+
+    std::filesystem::rename(dir / "data" / "HighScr9.qib", dir / "data" / "HighScr1.qib");
+    AtomicReplace(dir / "data" / "HighScr1.qib", next, ReplaceLinks::SameNameOnly);
+    EXPECT_TRUE(std::filesystem::is_symlink(dir / "data" / "HighScr1.qib"));
+    EXPECT_EQ(test::ReadBytes(dir / "scores" / "highscr1.QIB"), next);
+}
+
 // Folders made for the settings file are each flushed into their parent; a path through a
 // file is an error.
 TEST(MakeFolders, CreatesTheMissingFoldersOnly) {
