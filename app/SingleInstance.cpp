@@ -168,8 +168,13 @@ SingleInstancePaths SingleInstancePathsFor(const fs::path& runtimeFolder,
                                            const fs::path& settingsFile) {
     // Named by the settings file, which decides the data folder and the counters: games on
     // different settings files (a test's own folder) do not meet.
+    // One file under two spellings is one game; a path that cannot be made absolute stays as it is.
+    std::error_code ec;
+    fs::path absolute = fs::weakly_canonical(settingsFile, ec);
+    if (ec)
+        absolute = settingsFile;
     const QByteArray key =
-        QCryptographicHash::hash(QByteArray::fromStdString(fs::absolute(settingsFile).string()),
+        QCryptographicHash::hash(QByteArray::fromStdString(absolute.string()),
                                  QCryptographicHash::Sha256)
             .toHex()
             .left(16);
@@ -178,6 +183,9 @@ SingleInstancePaths SingleInstancePathsFor(const fs::path& runtimeFolder,
 }
 
 bool ClaimSingleGame(const fs::path& settingsFile) {
+    // Without a settings path (no home folder) the start-up check tells the player and ends.
+    if (settingsFile.empty())
+        return true;
     const fs::path runtime = RuntimeFolder();
     if (runtime.empty())
         return true;
