@@ -43,10 +43,12 @@ class SaveNamesModel : public QAbstractListModel {
     const SaveNames& Names() const { return names_; }
 
     int rowCount(const QModelIndex& parent = QModelIndex()) const override {
-        // A list has at most INT_MAX rows; games beyond that (a file of over 600 GB) are not
-        // listed.
-        return parent.isValid() ? 0
-                                : static_cast<int>(std::min<std::int64_t>(names_.Count(), INT_MAX));
+        // The view keeps a few bytes of layout for every row, so a damaged header file of many
+        // gigabytes (it costs nothing on disk when sparse) would take the memory of the whole
+        // machine. Games past the first eight million (a file of over 2 GB) are not listed; they
+        // stay in the file, and saving still checks its names against all of them.
+        constexpr std::int64_t kMaxRows = 8'000'000;
+        return parent.isValid() ? 0 : static_cast<int>(std::min(names_.Count(), kMaxRows));
     }
 
     QVariant data(const QModelIndex& index, int role) const override {
