@@ -12,7 +12,7 @@
 
 #if QUIB_HAVE_QTDBUS
 #include <QDBusConnection>
-#include <QDBusInterface>
+#include <QDBusMessage>
 #include <QVariantMap>
 #endif
 #if QUIB_HAVE_XCB
@@ -60,6 +60,9 @@ QString PluginProblem(const QString& file, const QString& package) {
          qEnvironmentVariable("QT_PLUGIN_PATH").split(QDir::listSeparator(), Qt::SkipEmptyParts))
         dirs << p + QStringLiteral("/platforms");
     dirs << QLibraryInfo::path(QLibraryInfo::PluginsPath) + QStringLiteral("/platforms");
+    // Qt passes over a copy it cannot use (a stray plugin folder of another Qt) and takes the
+    // next: only when none loads is there a problem, the first copy's.
+    QString problem;
     for (const QString& d : dirs) {
         const QString path = d + QLatin1Char('/') + file;
         if (!QFileInfo::exists(path))
@@ -67,9 +70,12 @@ QString PluginProblem(const QString& file, const QString& package) {
         if (dlopen(QFile::encodeName(path).constData(), RTLD_LAZY | RTLD_LOCAL))
             return {};
         const char* why = dlerror();
-        return QStringLiteral("das Qt-Modul %1 lässt sich nicht laden (%2)")
-            .arg(path, QString::fromLocal8Bit(why ? why : "?"));
+        if (problem.isEmpty())
+            problem = QStringLiteral("das Qt-Modul %1 lässt sich nicht laden (%2)")
+                          .arg(path, QString::fromLocal8Bit(why ? why : "?"));
     }
+    if (!problem.isEmpty())
+        return problem;
     return QStringLiteral("das Qt-Modul %1 fehlt (Paket %2)").arg(file, package);
 }
 
@@ -154,12 +160,15 @@ void Notify(int argc, char** argv, const QString& summary, const QString& body) 
     QDBusConnection bus = QDBusConnection::sessionBus();
     if (!bus.isConnected())
         return;
-    QDBusInterface notifications(QStringLiteral("org.freedesktop.Notifications"),
-                                 QStringLiteral("/org/freedesktop/Notifications"),
-                                 QStringLiteral("org.freedesktop.Notifications"), bus);
-    notifications.setTimeout(3000);
-    notifications.call(QStringLiteral("Notify"), QStringLiteral("QuibGame"), 0u,
-                       QStringLiteral("quibgame"), summary, body, QStringList(), QVariantMap(), -1);
+    // A plain call with its own time limit: an interface object would first ask the service to
+    // describe itself, with Qt's default wait of 25 s for a service that never answers.
+    QDBusMessage call = QDBusMessage::createMethodCall(
+        QStringLiteral("org.freedesktop.Notifications"),
+        QStringLiteral("/org/freedesktop/Notifications"),
+        QStringLiteral("org.freedesktop.Notifications"), QStringLiteral("Notify"));
+    call << QStringLiteral("QuibGame") << 0u << QStringLiteral("quibgame") << summary << body
+         << QStringList() << QVariantMap() << -1;
+    bus.call(call, QDBus::Block, 3000);
 #else
     (void)argc;
     (void)argv;
@@ -179,10 +188,11 @@ void EndWindowSystemCheck() {
 }
 
 bool ChooseWindowSystem(int argc, char** argv) {
-    // A platform named on the command line is Qt's business.
+    // A platform or display named on the command line is Qt's business.
     for (int i = 1; i < argc; ++i)
-        if (std::strcmp(argv[i], "-platform") == 0 || std::strcmp(argv[i], "--platform") == 0)
-            return true;
+        for (const char* option : {"-platform", "--platform", "-display", "--display"})
+            if (std::strcmp(argv[i], option) == 0)
+                return true;
 
     const QByteArray chosen = qgetenv("QT_QPA_PLATFORM");
     QList<QByteArray> order;

@@ -2,7 +2,7 @@
 # The game where no window system can start: instead of Qt's abort (exit 134) it ends with exit
 # code 1, a German message on stderr that says what was tried, and the same as a desktop
 # notification on the session bus (watched with dbus-monitor where dbus-run-session exists).
-# A plugin that is found but cannot be loaded is named. Where the choice was Qt's own and the
+# A stray plugin copy that cannot be loaded does not stop it. Where the choice was Qt's own and the
 # Wayland compositor is missing, the game falls back to X11.
 # Usage: no_window_system.sh QUIBGAME
 set -uo pipefail
@@ -11,6 +11,9 @@ fail() { echo "FAIL: $*"; exit 1; }
 out=$(mktemp -d)
 trap 'rm -rf "$out"' EXIT
 unset QT_QPA_PLATFORM XDG_SESSION_TYPE DISPLAY
+# The game's own runtime files (the one-game lock) go with the run.
+mkdir -m 700 "$out/run"
+export XDG_RUNTIME_DIR="$out/run"
 
 # Neither a display nor a compositor; then a named choice that cannot start.
 cases=(
@@ -46,16 +49,19 @@ else
 fi
 
 if command -v xvfb-run >/dev/null; then
-    # A display, but a plugin that is found and cannot be loaded.
+    # A display, and a stray copy of the plugin that cannot be loaded before Qt's own (another
+    # Qt's plugin folder): Qt passes over it, and so does the check; the game starts.
     mkdir "$out/plugins"
     echo "not a library" >"$out/plugins/libqxcb.so"
-    QT_QPA_PLATFORM=xcb QT_QPA_PLATFORM_PLUGIN_PATH="$out/plugins" \
-        xvfb-run -a "$game" >"$out/stdout" 2>"$out/stderr"
-    rc=$?
-    [ "$rc" = 1 ] || fail "broken plugin: exit code $rc, not 1"
-    grep -q "xcb: das Qt-Modul $out/plugins/libqxcb.so lässt sich nicht laden" "$out/stderr" ||
-        { cat "$out/stderr"; fail "broken plugin: no message"; }
-    echo "ok: a plugin that cannot be loaded is named"
+    QT_QPA_PLATFORM=xcb QT_QPA_PLATFORM_PLUGIN_PATH="$out/plugins" XDG_CONFIG_HOME="$out" \
+        xvfb-run -a bash -c '"$1" >"$2/stdout" 2>"$2/stderr" & p=$!; sleep 3
+            if kill -0 $p 2>/dev/null; then kill $p; wait $p; echo running >"$2/result"; fi' \
+        _ "$game" "$out"
+    [ "$(cat "$out/result" 2>/dev/null)" = running ] ||
+        { cat "$out/stderr"; fail "a stray plugin copy stopped the game"; }
+    grep -q "kann kein Fenster" "$out/stderr" && fail "message although Qt's own plugin loads"
+    rm -f "$out/result"
+    echo "ok: a stray plugin copy that cannot be loaded does not stop the game"
 
     # A Wayland session whose compositor is gone, with an X server at hand: the game starts on
     # X11.
