@@ -78,8 +78,11 @@ class ReadableLabel : public QAccessibleWidget, public QAccessibleTextInterface 
     int offsetAtPoint(const QPoint&) const override { return -1; }
     void scrollToSubstring(int, int) override {}
     QString attributes(int offset, int* start, int* end) const override {
-        *start = offset;
-        *end = offset;
+        // One run without attributes over the whole text: a reader that walks the runs from
+        // `end` to `end` moves on.
+        (void)offset;
+        *start = 0;
+        *end = characterCount();
         return {};
     }
 

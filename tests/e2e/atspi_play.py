@@ -232,7 +232,12 @@ try:
     said, _ = step("Startfenster mit den Wahlmöglichkeiten")
     shot("1-start")
     check(safe(start.getRoleName) == "frame", f"start window role {safe(start.getRoleName)}")
-    expect_told(said, "Fenster: 3 Level - Demo", "start window activation")
+    # The window's activation comes as it is mapped, which on a slow machine can be before the
+    # game's accessibility bridge is connected; then it must at least be the active window, and
+    # the focus on it as the choices appear (checked next) names it.
+    check(any("Fenster: 3 Level - Demo" in s for s in said) or
+          safe(lambda: start.getState().contains(pyatspi.STATE_ACTIVE), False),
+          "start window neither told as activated nor active")
     expect_told(said, "Fokus: 3 Level - Demo: Anti KXQ Adventure Game (frame) – Wähle eine Option",
                 "where the keyboard is as the choices appear")
 
@@ -454,6 +459,7 @@ try:
             break
         pump(0.1)
     check(game.poll() is not None, "the game did not end after the goodbye")
+    check(game.poll() in (None, 0), f"the game ended with exit code {game.poll()}")
 finally:
     if game.poll() is None:
         game.kill()

@@ -20,9 +20,11 @@ if [ -z "${QUIB_ATSPI_INNER:-}" ]; then
     work=$(mktemp -d)
     trap 'rm -rf "$work"' EXIT
     mkdir -p "$work/cfg" "$shots"
+    # The game's own runtime files (the one-game lock) go with the run.
+    mkdir -m 700 "$work/run"
     cp -r "$demo" "$work/data"
     XDG_CONFIG_HOME="$work/cfg" "$setup" "$work/data" >/dev/null
-    QUIB_ATSPI_INNER=1 XDG_CONFIG_HOME="$work/cfg" \
+    QUIB_ATSPI_INNER=1 XDG_CONFIG_HOME="$work/cfg" XDG_RUNTIME_DIR="$work/run" \
         xvfb-run -a -s "-screen 0 1024x768x24" dbus-run-session -- "$0" "$@"
     exit $?
 fi
