@@ -48,29 +48,29 @@ else
     echo "no dbus-run-session: the notification is not checked"
 fi
 
+# The game in a fresh X server with the environment given: still running after 3 s, without the
+# message.
+expect_running() {
+    local what=$1
+    shift
+    rm -f "$out/result"
+    env "$@" XDG_CONFIG_HOME="$out" \
+        xvfb-run -a bash -c '"$1" >"$2/stdout" 2>"$2/stderr" & p=$!; sleep 3
+            if kill -0 $p 2>/dev/null; then kill $p; wait $p; echo running >"$2/result"; fi' \
+        _ "$game" "$out"
+    [ "$(cat "$out/result" 2>/dev/null)" = running ] || { cat "$out/stderr"; fail "$what"; }
+    grep -q "kann kein Fenster" "$out/stderr" && fail "$what: message although it could start"
+    echo "ok: $what"
+}
+
 if command -v xvfb-run >/dev/null; then
-    # A display, and a stray copy of the plugin that cannot be loaded before Qt's own (another
-    # Qt's plugin folder): Qt passes over it, and so does the check; the game starts.
+    # A stray copy of the plugin that cannot be loaded before Qt's own (another Qt's plugin
+    # folder): Qt passes over it, and so does the check.
     mkdir "$out/plugins"
     echo "not a library" >"$out/plugins/libqxcb.so"
-    QT_QPA_PLATFORM=xcb QT_QPA_PLATFORM_PLUGIN_PATH="$out/plugins" XDG_CONFIG_HOME="$out" \
-        xvfb-run -a bash -c '"$1" >"$2/stdout" 2>"$2/stderr" & p=$!; sleep 3
-            if kill -0 $p 2>/dev/null; then kill $p; wait $p; echo running >"$2/result"; fi' \
-        _ "$game" "$out"
-    [ "$(cat "$out/result" 2>/dev/null)" = running ] ||
-        { cat "$out/stderr"; fail "a stray plugin copy stopped the game"; }
-    grep -q "kann kein Fenster" "$out/stderr" && fail "message although Qt's own plugin loads"
-    rm -f "$out/result"
-    echo "ok: a stray plugin copy that cannot be loaded does not stop the game"
-
-    # A Wayland session whose compositor is gone, with an X server at hand: the game starts on
-    # X11.
-    XDG_SESSION_TYPE=wayland WAYLAND_DISPLAY="$out/no-compositor" XDG_CONFIG_HOME="$out" \
-        xvfb-run -a bash -c '"$1" >"$2/stdout" 2>"$2/stderr" & p=$!; sleep 3
-            if kill -0 $p 2>/dev/null; then kill $p; wait $p; echo running >"$2/result"; fi' \
-        _ "$game" "$out"
-    [ "$(cat "$out/result" 2>/dev/null)" = running ] ||
-        { cat "$out/stderr"; fail "the game did not start on X11"; }
-    grep -q "kann kein Fenster" "$out/stderr" && fail "message although X11 was at hand"
-    echo "ok: with the compositor gone the game runs on X11"
+    expect_running "a stray plugin copy that cannot be loaded does not stop the game" \
+        QT_QPA_PLATFORM=xcb QT_QPA_PLATFORM_PLUGIN_PATH="$out/plugins"
+    # A Wayland session whose compositor is gone, with an X server at hand.
+    expect_running "with the compositor gone the game runs on X11" \
+        XDG_SESSION_TYPE=wayland WAYLAND_DISPLAY="$out/no-compositor"
 fi
