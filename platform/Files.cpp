@@ -397,6 +397,15 @@ int OpenRegular(FileOps& ops, const fs::path& path, int flags, mode_t mode, int&
     return fd;
 }
 
+} // namespace
+
+int OpenRegularFile(const fs::path& path, int flags) {
+    int err = 0;
+    return OpenRegular(CurrentFileOps(), path, flags, 0, err);
+}
+
+namespace {
+
 // A failed folder flush that only says the file system cannot flush folders (or that this
 // folder may not be opened for it): the names are as durable as that file system makes them.
 bool CannotFlushFolders(int err) {

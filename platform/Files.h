@@ -42,6 +42,11 @@ std::string GermanSystemReason(int err, bool writing);
 std::string GermanFileKind(unsigned mode);
 std::string EnglishFileKind(unsigned mode);
 
+// Opens a name that must be a regular file (open(2) flags, O_CLOEXEC added) without waiting on a
+// FIFO or device in its place: anything but a regular file is closed unread. -1 when it cannot
+// be opened or is not a regular file.
+int OpenRegularFile(const std::filesystem::path& path, int flags);
+
 // The name the file finally stands under when its own name is a symbolic link (a chain of them
 // followed to its end), else the path itself. Throws FileError on a loop of links.
 std::filesystem::path FollowLinks(const std::filesystem::path& path);

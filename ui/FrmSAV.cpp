@@ -13,7 +13,6 @@
 #include <QKeyEvent>
 
 #include <algorithm>
-#include <climits>
 
 namespace quib {
 

@@ -69,6 +69,23 @@ focus_window() {
     sleep 0.3
 }
 
+# From the start window to the main window, by keyboard: the choice "new game", then NAME in the
+# personal data. SHOT_START and SHOT_DATA, when given, name screenshots of the choices and of the
+# filled-in personal data.
+e2e_new_game() {
+    local name=$1 shot_start=${2:-} shot_data=${3:-}
+    wait_for "Anti KXQ Adventure Game"
+    sleep 4 # the choices appear with the third tick of the start window's timer
+    [ -z "$shot_start" ] || shot "$shot_start"
+    xdotool key Tab Down space; sleep 0.3
+    xdotool key alt+o; sleep 1
+    xdotool type --delay 20 "$name"; sleep 0.3
+    [ -z "$shot_data" ] || shot "$shot_data"
+    xdotool key alt+o
+    wait_for "DEMOVERSION"
+    sleep 0.8
+}
+
 e2e_start() {
     "$game" &
     pid=$!

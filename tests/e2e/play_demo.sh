@@ -23,16 +23,7 @@ if e2e_outer "$@"; then
 fi
 
 e2e_start
-wait_for "Anti KXQ Adventure Game"
-sleep 4 # the choices appear with the third tick of the start window's timer
-shot 1-start
-xdotool key Tab Down space; sleep 0.3
-xdotool key alt+o; sleep 1
-xdotool type --delay 20 "Testspieler"; sleep 0.3
-shot 2-personal-data
-xdotool key alt+o
-wait_for "DEMOVERSION"
-sleep 0.8
+e2e_new_game "Testspieler" 1-start 2-personal-data
 shot 3-main
 # The first answer has the focus: two steps down to the third, select it, answer.
 xdotool key Down Down space; sleep 0.3

@@ -51,14 +51,7 @@ answer_from_last() {
 }
 
 e2e_start
-wait_for "Anti KXQ Adventure Game"
-sleep 4 # the choices appear with the third tick of the start window's timer
-xdotool key Tab Down space; sleep 0.3
-xdotool key alt+o; sleep 1
-xdotool type --delay 20 "Speicherfan"; sleep 0.3
-xdotool key alt+o
-wait_for "DEMOVERSION"
-sleep 0.8
+e2e_new_game "Speicherfan"
 # Question 1 has the focus on its first answer: the second reads the small print (IQ + 2).
 xdotool key Down; sleep 0.2
 xdotool key alt+a; sleep 0.8

@@ -44,14 +44,7 @@ if [ -z "${QUIB_E2E_INNER:-}" ]; then
 fi
 
 e2e_start
-wait_for "Anti KXQ Adventure Game"
-sleep 4 # the choices appear with the third tick of the start window's timer
-xdotool key Tab Down space; sleep 0.3
-xdotool key alt+o; sleep 1
-xdotool type --delay 20 "Nurleser"; sleep 0.3
-xdotool key alt+o
-wait_for "DEMOVERSION"
-sleep 0.8
+e2e_new_game "Nurleser"
 
 # F5: the save window, a name, Enter: the file-error box.
 xdotool key F5

@@ -886,13 +886,11 @@ std::string ShowField(std::string_view field) {
 
 std::string PictureKind(const fs::path& file) {
     // Only a regular file is read: a FIFO put in its place never blocks the check.
-    int fd = ::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    int fd = OpenRegularFile(file, O_RDONLY);
     if (fd < 0)
         return {};
     char head[8] = {};
-    struct stat st {};
-    ssize_t got = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) ? ::pread(fd, head, sizeof head, 0)
-                                                               : 0;
+    ssize_t got = ::pread(fd, head, sizeof head, 0);
     ::close(fd);
     std::string_view h(head, got > 0 ? static_cast<std::size_t>(got) : 0);
     if (h.substr(0, 2) == "BM")

@@ -506,13 +506,13 @@ void CopyFolder(const fs::path& root, const fs::path& from, const fs::path& to, 
             if (ec || !Inside(source, root))
                 continue;
         }
-        // O_NOFOLLOW and O_NONBLOCK: what is opened is the file just looked at, or the open
-        // fails; a FIFO swapped in never blocks. fstat tells what was opened.
-        int fd = ::open(source.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+        // O_NOFOLLOW: what is opened is the file just looked at, or the open fails; only a
+        // regular file is opened, and a FIFO swapped in never blocks.
+        int fd = OpenRegularFile(source, O_RDONLY | O_NOFOLLOW);
         if (fd < 0)
             continue;
         struct stat opened {};
-        if (::fstat(fd, &opened) == 0 && S_ISREG(opened.st_mode)) {
+        if (::fstat(fd, &opened) == 0) {
             try {
                 CopyRegularFile(fd, e.path(), to / name, opened.st_size);
             } catch (...) {
