@@ -119,11 +119,19 @@ QString X11Problem() {
     if (qEnvironmentVariableIsEmpty("DISPLAY"))
         return QStringLiteral("DISPLAY ist nicht gesetzt");
 #if QUIB_HAVE_XCB
-    xcb_connection_t* c = xcb_connect(nullptr, nullptr);
-    const bool failed = xcb_connection_has_error(c) != 0;
-    if (failed)
-        xcb_disconnect(c);
-    else
+    // A server that is resetting after its last client left refuses for a moment: a start just
+    // after the previous game ended must not be told there is no X server. One second at most.
+    xcb_connection_t* c = nullptr;
+    bool failed = true;
+    for (int attempt = 0; attempt < 10 && failed; ++attempt) {
+        if (attempt > 0)
+            ::usleep(100 * 1000);
+        c = xcb_connect(nullptr, nullptr);
+        failed = xcb_connection_has_error(c) != 0;
+        if (failed)
+            xcb_disconnect(c);
+    }
+    if (!failed)
         x11Probe = c;
     if (failed)
         return QStringLiteral("kein X-Server unter DISPLAY=%1")
