@@ -1,22 +1,27 @@
-// The browser's host over the game: the page draws the windows and forwards the player's events
-// here; the rules run in the engine and data layers exactly as on the desktop. Every function
-// returns what the page must show next as a plain object; message boxes that the rules raise are
-// queued (takeMessages) and shown by the page in order.
+// The browser's host over the game. The page draws the windows and forwards the player's events
+// here; what the windows decide comes from logic/, the rules from engine/ and data/, exactly as
+// in the desktop program. Each function hands back what the page must do next as a plain object
+// (a window outcome: windows to show, hide or unload, the end of the run, where the keyboard
+// goes). Message boxes are queued and taken by the page (takeMessages), which shows them in
+// order.
 //
-// Yes/No questions: MessagePort::Show is synchronous, but the page can only answer a question
-// after control went back to the browser. A routine that asks is therefore run first with a port
-// that answers No and records the question (every question of the game changes nothing on No);
-// the page shows the recorded question and, on Yes, runs the routine again with a port that
-// answers Yes. This keeps the engine unchanged and needs no asyncify (which would double the size
-// of the wasm and slow every call).
-#include "data/Ratings.h"
+// Yes/No questions: a browser page cannot wait inside a call for the player's answer. Every
+// decision runs with logic's replaying message port: a run that reaches an unanswered question
+// stops before it has changed anything and leaves the question (pendingQuestion); the page asks
+// it, passes the answer (answerQuestion) and calls the same function again, which replays the
+// decision with the answers given so far. The page starts each decision with newDecision.
 #include "data/SaveStore.h"
 #include "data/Settings.h"
 #include "engine/Answering.h"
-#include "engine/HighScores.h"
 #include "engine/Level.h"
-#include "engine/Statistics.h"
 #include "engine/Text.h"
+#include "logic/Intro.h"
+#include "logic/MainMenu.h"
+#include "logic/Messages.h"
+#include "logic/PersonalData.h"
+#include "logic/RatingWindows.h"
+#include "logic/SaveWindow.h"
+#include "logic/Statistik.h"
 #include "platform/Files.h"
 
 #include <emscripten/bind.h>
@@ -40,36 +45,20 @@ namespace {
 constexpr const char* kDataFolder = "/quib/data";
 constexpr const char* kConfigFolder = "/quib/config";
 
-struct Message {
-    std::string text, title;
-    bool appTitle = true;
-    int icon = 0;
-    bool yesNo = false;
-};
-
-// Queues OK messages; a question is answered with `answer` and remembered in `asked`.
-class QueueMessages : public MessagePort {
-public:
-    MsgResult Show(std::string_view text, std::optional<std::string_view> title, MsgIcon icon,
-                   MsgButtons buttons) override {
-        Message m{std::string(text), title ? std::string(*title) : std::string(kAppTitle),
-                  !title.has_value(), static_cast<int>(icon), buttons == MsgButtons::YesNo};
-        if (m.yesNo) {
-            asked.push_back(m);
-            return answer;
-        }
-        queue.push_back(std::move(m));
-        return MsgResult::Ok;
-    }
-    std::vector<Message> queue;
-    std::vector<Message> asked;
-    MsgResult answer = MsgResult::No;
-};
-
 class EndFlag : public ProcessEndPort {
 public:
     void EndNow() override { ended = true; }
     bool ended = false;
+};
+
+// Draws from the time of day, as the desktop's random port does.
+class TimeRandom : public RandomPort {
+public:
+    double Next01() override {
+        static std::mt19937_64 rng(static_cast<std::uint64_t>(
+            std::chrono::system_clock::now().time_since_epoch().count()));
+        return std::uniform_real_distribution<double>(0.0, 1.0)(rng);
+    }
 };
 
 // The main window's display state, handed to the page as one object.
@@ -80,14 +69,13 @@ public:
         const PictureLoadResult probe = ProbePictureFile(file);
         if (probe != PictureLoadResult::Loaded)
             return probe;
-        // The page decodes it; a file that does not start like a picture fails here as it would
-        // in the desktop loader, and the element keeps its last picture.
+        // The page decodes the picture; a file that does not start like one fails here, as in
+        // the desktop loader, and the element keeps its last picture.
         std::ifstream in(file, std::ios::binary);
-        char head[4] = {};
-        in.read(head, 4);
-        const std::string h(head, 4);
-        if (!(h.rfind("BM", 0) == 0 || h.rfind("GIF8", 0) == 0 || h == "\x89PNG" ||
-              h.rfind("\xFF\xD8", 0) == 0))
+        std::string head(4, '\0');
+        in.read(head.data(), 4);
+        if (!(head.rfind("BM", 0) == 0 || head.rfind("GIF8", 0) == 0 || head == "\x89PNG" ||
+              head.rfind("\xFF\xD8", 0) == 0))
             return PictureLoadResult::OtherFailure;
         picture = file.string();
         ++pictureSerial;
@@ -104,29 +92,66 @@ public:
             visibleOpt[static_cast<std::size_t>(option)] = visible;
     }
     void SetAnswerSelected(int option, bool on) override {
-        if (option >= 0 && option < 4) {
-            if (on)
-                selected = option;
-            else if (selected == option)
-                selected = -1;
-        }
+        if (option < 0 || option >= 4)
+            return;
+        if (on)
+            selected = option;
+        else if (selected == option)
+            selected = -1;
     }
     int SelectedAnswer() const override { return selected; }
     void SetLevelLabel(const std::string& text) override { level = text; }
     void SetIQLabel(const std::string& text) override { iq = text; }
     void ClearInventoryList() override { inventory.clear(); }
     void AddInventoryLine(const std::string& line) override { inventory.push_back(line); }
-    void ShowPictureView() override { pictureView = true; }
+    void ShowPictureView() override { pictureViewAsked = true; }
     void FocusAnswerButton() override { focusAnswer = true; }
 
     std::string question, picture, level, iq;
     int pictureSerial = 0;
-    bool pictureVisible = true, noPicture = false, pictureView = true, focusAnswer = false;
+    bool pictureVisible = true, noPicture = false, pictureViewAsked = false, focusAnswer = false;
     std::array<std::string, 4> captions;
     std::array<bool, 4> visibleOpt{};
     int selected = -1;
     std::vector<std::string> inventory;
 };
+
+// The save window's list: the names as read, and the SaveNames the save store checks against.
+class NamesPort : public SaveListPort {
+public:
+    void Clear() override {
+        names.clear();
+        listed = SaveNames();
+    }
+    void Add(const std::string& utf8) override { names.push_back(utf8); }
+    void Fill(const SaveNames& all) override {
+        listed = all;
+        names.clear();
+        SaveListPort::Fill(all);
+    }
+    std::vector<std::string> names;
+    SaveNames listed;
+};
+
+struct Host {
+    Game game;
+    WebView view;
+    logic::ReplayMessages replay;
+    std::vector<logic::Message> queue;
+    std::optional<logic::Message> pending;
+    EndFlag end;
+    TimeRandom random;
+    bool started = false;
+    std::int16_t introTicks = 0;
+    logic::PreparedJokes jokes;
+    logic::SaveWindow sav{game};
+    NamesPort savList;
+};
+
+Host& H() {
+    static Host host;
+    return host;
+}
 
 val Strings(const std::vector<std::string>& items) {
     val a = val::array();
@@ -135,31 +160,203 @@ val Strings(const std::vector<std::string>& items) {
     return a;
 }
 
-std::string FileErrorText(const FileError& e, std::string_view what) {
-    return std::string(what) + "\r\rDatei: " + e.path().string() + "\rGrund: " + e.reason();
+template <std::size_t N> val Strings(const std::array<std::string_view, N>& items) {
+    val a = val::array();
+    for (std::size_t i = 0; i < N; ++i)
+        a.set(i, std::string(items[i]));
+    return a;
 }
 
-struct Host {
-    Game game;
-    WebView view;
-    QueueMessages messages;
-    EndFlag end;
-    bool started = false;
-    int introTicks = 0;
-    bool gameLoaded = false; // a game was loaded in the start-up load mode
-    std::array<std::string, 3> fakes; // the personal data window's joke entries
-    std::vector<std::string> saveNames;
-
-    void FileMessage(const FileError& e, std::string_view what) {
-        messages.Show(FileErrorText(e, what), "QuibGame - Dateifehler", MsgIcon::Warning,
-                      MsgButtons::Ok);
+const char* WindowName(logic::Window w) {
+    switch (w) {
+    case logic::Window::Intro: return "Intro";
+    case logic::Window::Daten: return "Daten";
+    case logic::Window::Main: return "Main";
+    case logic::Window::SAV: return "SAV";
+    case logic::Window::HighScore: return "HighScore";
+    case logic::Window::Bewertung: return "Bewertung";
+    case logic::Window::Statistik: return "Statistik";
+    case logic::Window::Info: return "Info";
+    case logic::Window::Help: return "Help";
     }
-};
-
-Host& H() {
-    static Host host;
-    return host;
+    return "";
 }
+
+val OutcomeObject(const logic::Outcome& o) {
+    val r = val::object();
+    val steps = val::array();
+    for (std::size_t i = 0; i < o.steps.size(); ++i) {
+        val s = val::object();
+        const logic::WindowAction a = o.steps[i].action;
+        s.set("action", std::string(a == logic::WindowAction::Show   ? "show"
+                                    : a == logic::WindowAction::Hide ? "hide"
+                                                                     : "unload"));
+        s.set("window", std::string(WindowName(o.steps[i].window)));
+        steps.set(i, s);
+    }
+    r.set("steps", steps);
+    r.set("endProcess", o.endProcess);
+    r.set("focus", o.focus);
+    return r;
+}
+
+// Runs one (re)run of a decision on the replaying port. A pending question is left for the page
+// (result.pending true); the OK messages the run showed go to the queue.
+template <typename F> val Decide(F&& run) {
+    Host& h = H();
+    h.replay.BeginRun();
+    h.pending.reset();
+    val result = val::object();
+    try {
+        result = run(static_cast<MessagePort&>(h.replay));
+        result.set("pending", false);
+    } catch (const logic::QuestionPending& q) {
+        h.pending = q.question;
+        result.set("pending", true);
+    }
+    for (const logic::Message& m : h.replay.Fresh())
+        h.queue.push_back(m);
+    // A finished decision is forgotten: the next one starts without recorded answers.
+    if (!h.pending)
+        h.replay.Reset();
+    return result;
+}
+
+val MessageObject(const logic::Message& m) {
+    val o = val::object();
+    o.set("text", m.text);
+    o.set("title", m.title ? *m.title : std::string(kAppTitle));
+    o.set("icon", static_cast<int>(m.icon));
+    o.set("yesNo", m.buttons == MsgButtons::YesNo);
+    return o;
+}
+
+// ---- messages and decisions ----
+
+void NewDecision() {
+    H().replay.Reset();
+}
+
+val PendingQuestion() {
+    const Host& h = H();
+    return h.pending ? MessageObject(*h.pending) : val::null();
+}
+
+void AnswerQuestion(bool yes) {
+    H().replay.Answer(yes ? MsgResult::Yes : MsgResult::No);
+}
+
+val TakeMessages() {
+    Host& h = H();
+    val a = val::array();
+    for (std::size_t i = 0; i < h.queue.size(); ++i)
+        a.set(i, MessageObject(h.queue[i]));
+    h.queue.clear();
+    return a;
+}
+
+// ---- start window ----
+
+// The settings file as the setup tool writes it on a first start, naming the data folder; an
+// existing one keeps its counters. Then the start window's load.
+val Boot() {
+    return Decide([](MessagePort& messages) {
+        Host& h = H();
+        setenv("XDG_CONFIG_HOME", kConfigFolder, 1);
+        const std::filesystem::path settings = SettingsFilePath();
+        std::error_code ec;
+        const bool missing = !std::filesystem::exists(settings, ec);
+        if (missing || std::filesystem::file_size(settings, ec) == 0) {
+            SettingsRecord record;
+            record.Status = "";
+            record.SetupText1 = "";
+            record.SetupText2 = "";
+            record.DataFolder = kDataFolder;
+            try {
+                WriteSettingsFile(record);
+            } catch (const FileError& e) {
+                logic::ReportFileError(messages, e, "");
+                val o = val::object();
+                o.set("ok", false);
+                return o;
+            }
+        }
+        h.started = logic::IntroLoad(h.game, messages, h.end);
+        val o = val::object();
+        o.set("ok", h.started && !h.end.ended);
+        return o;
+    });
+}
+
+val IntroTexts() {
+    val o = val::object();
+    o.set("title", std::string(logic::kIntroTitle));
+    o.set("frame", std::string(logic::kIntroFrameCaption));
+    o.set("options", Strings(logic::kIntroOptionCaptions));
+    o.set("renamed", std::string(logic::kIntroRenamedCaption));
+    o.set("revealTick", logic::kIntroRevealTick);
+    o.set("tickMs", logic::kIntroTickMilliseconds);
+    return o;
+}
+
+bool IntroTick() {
+    Host& h = H();
+    return logic::IntroTick(h.game, h.introTicks);
+}
+
+val IntroOk(int selected) {
+    return Decide([selected](MessagePort& messages) {
+        Host& h = H();
+        try {
+            const logic::IntroOutcome o = logic::IntroChoice(h.game, selected, messages);
+            val r = OutcomeObject(o);
+            r.set("renameOptions", o.renameOptions);
+            return r;
+        } catch (const FileError& e) {
+            logic::ReportFileError(messages, e, "");
+            return OutcomeObject({});
+        }
+    });
+}
+
+// The start window's unload: the settings record goes back to its file.
+val IntroUnload() {
+    return Decide([](MessagePort& messages) {
+        Host& h = H();
+        if (h.started)
+            logic::IntroUnload(h.game, messages);
+        return val::object();
+    });
+}
+
+// ---- personal data ----
+
+void DatenLoad() {
+    Host& h = H();
+    h.jokes = logic::PickJokes(h.random);
+}
+
+std::string DatenChange(int box, int typedLength) {
+    const auto field = static_cast<logic::JokeField>(std::clamp(box, 0, 2));
+    return logic::JokeBoxText(H().jokes.Of(field), static_cast<std::size_t>(std::max(typedLength, 0)));
+}
+
+val DatenOk(const std::string& name, const std::string& height, const std::string& hairColour,
+            const std::string& eyeColour) {
+    return Decide([&](MessagePort& messages) {
+        return OutcomeObject(logic::PersonalDataOK(H().game, {name, height, hairColour, eyeColour},
+                                                   messages));
+    });
+}
+
+val DatenHelp() {
+    return Decide([](MessagePort& messages) {
+        logic::PersonalDataHelp(messages);
+        return val::object();
+    });
+}
+
+// ---- main window ----
 
 val ViewState() {
     WebView& v = H().view;
@@ -169,8 +366,10 @@ val ViewState() {
     o.set("pictureSerial", v.pictureSerial);
     o.set("pictureVisible", v.pictureVisible);
     o.set("noPicture", v.noPicture);
-    o.set("pictureView", v.pictureView);
+    // Events since the last call: the switch to the picture view, the focus on the answer button.
+    o.set("showPictureView", v.pictureViewAsked);
     o.set("focusAnswer", v.focusAnswer);
+    v.pictureViewAsked = false;
     v.focusAnswer = false;
     o.set("level", v.level);
     o.set("iq", v.iq);
@@ -191,148 +390,33 @@ val ViewState() {
     return o;
 }
 
-// ---- start-up ----
-
-// The settings file as the setup tool writes it on a first start, naming the data folder; an
-// existing one keeps its counters.
-bool Boot() {
-    Host& h = H();
-    setenv("XDG_CONFIG_HOME", kConfigFolder, 1);
-    const std::filesystem::path settings = SettingsFilePath();
-    std::error_code ec;
-    if (!std::filesystem::exists(settings, ec) || std::filesystem::file_size(settings, ec) == 0) {
-        SettingsRecord record;
-        record.Status = "";
-        record.SetupText1 = "";
-        record.SetupText2 = "";
-        record.DataFolder = kDataFolder;
-        try {
-            WriteSettingsFile(record);
-        } catch (const FileError& e) {
-            h.FileMessage(e, "Die Einstellungsdatei konnte nicht geschrieben werden.");
-            return false;
+val MainTexts() {
+    val o = val::object();
+    o.set("title", std::string(logic::kMainTitle));
+    val menus = val::array();
+    std::size_t mi = 0;
+    for (const logic::Menu& menu : logic::MenuBar()) {
+        val m = val::object();
+        m.set("name", std::string(menu.name));
+        m.set("caption", std::string(menu.caption));
+        val entries = val::array();
+        std::size_t ei = 0;
+        for (const logic::MenuEntry& e : menu.entries) {
+            val x = val::object();
+            x.set("name", std::string(e.name));
+            x.set("caption", std::string(e.caption));
+            x.set("command", e.command ? static_cast<int>(*e.command) : -1);
+            x.set("key", std::string(e.key));
+            entries.set(ei++, x);
         }
+        m.set("entries", entries);
+        menus.set(mi++, m);
     }
-    h.started = LoadSettings(h.game, h.messages, h.end);
-    return h.started && !h.end.ended;
+    o.set("menus", menus);
+    return o;
 }
 
-// The start window's one-second timer: counts the running time; the third tick reveals the
-// choices (true once).
-bool IntroTick() {
-    Host& h = H();
-    h.game.settings.Seconds = SaturatingAdd32(h.game.settings.Seconds, 1);
-    if (h.introTicks >= 3)
-        return false;
-    ++h.introTicks;
-    return h.introTicks == 3;
-}
-
-// The start window's OK with option `selected` (-1: none): what comes next.
-std::string IntroOk(int selected) {
-    Host& h = H();
-    GameState& state = h.game.state;
-    switch (selected) {
-    case 0:
-        h.messages.Show("Deine idiodische Frage muss bestraft werden. Du beginnst das Spiel mit "
-                        "erschwerten Bedingungen, das heisst, Dein Anfangs-IQ wird auf -10 gesetzt!",
-                        "Fehler Nr. 12,3433:42,443", MsgIcon::None, MsgButtons::Ok);
-        state.IQ = -10;
-        state.Inventory[0].Name = "IQ";
-        state.Inventory[0].Count = -10;
-        return "daten";
-    case 1:
-        return "daten";
-    case 2:
-        try {
-            if (AnyGameSaved(state)) {
-                state.SaveDialogMode = "1LAD";
-                return "sav";
-            }
-        } catch (const FileError& e) {
-            h.FileMessage(e, "Die gespeicherten Spiele konnten nicht gelesen werden.");
-            return "";
-        }
-        h.messages.Show("Du Schleimsack hast noch gar kein Spiel abgespeichert, und "
-                        "wahrscheinlich auch noch gar nie eins gespielt!",
-                        "Fehler in {4R39-3992-0030-4FF3}", MsgIcon::None, MsgButtons::Ok);
-        return "";
-    case 3:
-        return "help";
-    case 4:
-        h.messages.Show(
-            "Zugang verweigert!\rFans von Quib Wuttgerst haben hier nichts verloren. Wer so etwas "
-            "freiwillig sagt, braucht kein Spiel, sondern dringend einen Termin beim Onkel Doktor. "
-            "Das Programm schützt sich jetzt vor Dir und beendet sich.",
-            "Schwerer Ausnahmefehler 0E in Modul FANFILTR.DLL bei 0137:BFF9A5D0", MsgIcon::None,
-            MsgButtons::Ok);
-        return "end";
-    case 5:
-        h.messages.Show("Quib Wuttgerst kennt keine Gnade\r\r(er kennt eigentlich prinzipiell "
-                        "NICHTS, sonst könnte man ja noch meinen er sei so ein linksextremer "
-                        "Intellektueller!)",
-                        std::nullopt, MsgIcon::None, MsgButtons::Ok);
-        return "daten";
-    default:
-        return "renamed";
-    }
-}
-
-std::string RenamedCaption() {
-    return "Leider kann ich nicht richtig lesen und muss immer hirnlos drauflosklicken...";
-}
-
-// ---- personal data ----
-
-val DatenLoad() {
-    static const char* const heights[4] = {
-        "Bald so gross wie Papi", "1.740941857395205928429482948274838472937498492749274m",
-        "durschnittlich", "8'6\"ft"};
-    static const char* const hair[4] = {"fahl braun", "kahl", "schimmelgrün", "nikotingelb"};
-    static const char* const eyes[4] = {"milchig grau", "blaugeschlagen", "rot blutend",
-                                        "scheissbraun"};
-    static std::mt19937 rng(static_cast<unsigned>(
-        std::chrono::steady_clock::now().time_since_epoch().count()));
-    std::uniform_int_distribution<int> pick(0, 3);
-    Host& h = H();
-    h.fakes = {heights[pick(rng)], hair[pick(rng)], eyes[pick(rng)]};
-    return Strings({h.fakes.begin(), h.fakes.end()});
-}
-
-// What a joke box shows after the player typed: as many characters of its joke entry as the box
-// holds (counted in UTF-16 code units by the page, which passes the length).
-std::string DatenChange(int box, int length) {
-    const std::string& joke = H().fakes.at(static_cast<std::size_t>(std::clamp(box, 0, 2)));
-    // Cut at a character boundary of the UTF-8 text.
-    std::size_t i = 0;
-    int units = 0;
-    while (i < joke.size() && units < length) {
-        const auto c = static_cast<unsigned char>(joke[i]);
-        const std::size_t n = c < 0x80 ? 1 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
-        i += n;
-        units += n == 4 ? 2 : 1;
-    }
-    return joke.substr(0, i);
-}
-
-bool DatenOk(const std::string& name, const std::string& height, const std::string& hairColour,
-             const std::string& eyeColour) {
-    Host& h = H();
-    if (name.empty()) {
-        h.messages.Show("Auch wenn Du keinen Namen hast, gib einfach etwas ein...",
-                        "Fehler Nr. 1.304E+09", MsgIcon::Warning, MsgButtons::Ok);
-        return false;
-    }
-    SaveRecord& player = h.game.state.Player;
-    player.PlayerName = Utf8ToCp1252(name);
-    player.Height = height.empty() ? std::string("(keine Angabe)") : Utf8ToCp1252(height);
-    player.HairColour = hairColour.empty() ? std::string("(streng geheim)") : Utf8ToCp1252(hairColour);
-    player.EyeColour = eyeColour.empty() ? std::string("(bin blind...)") : Utf8ToCp1252(eyeColour);
-    return true;
-}
-
-// ---- main window ----
-
+// The main window's load: the first question and the inventory.
 val MainLoad() {
     Host& h = H();
     FillInForm(h.game.state, h.view);
@@ -350,324 +434,232 @@ void Select(int option) {
         v.SetAnswerSelected(i, i == option);
 }
 
-void SetPictureView(bool on) {
-    H().view.pictureView = on;
+// "Antworten": the engine's answer to the selected option. Only OK messages can come.
+val Answer() {
+    return Decide([](MessagePort& messages) {
+        Host& h = H();
+        val o = val::object();
+        o.set("outcome", static_cast<int>(quib::AnswerQuestion(h.game, h.view, messages)));
+        return o;
+    });
 }
 
-std::string Answer() {
-    Host& h = H();
-    return std::to_string(static_cast<int>(AnswerQuestion(h.game, h.view, h.messages)));
+int CommandForKey(const std::string& key) {
+    const auto c = logic::CommandForKey(key);
+    return c ? static_cast<int>(*c) : -1;
 }
 
-// The new-game menu item: a question, then the new game on Yes.
-std::string NewGameQuestion() {
-    return "Tatsächlich?";
-}
-val NewGame() {
-    Host& h = H();
-    h.game.state.StartNewGame();
-    FillInList(h.game.state, h.view);
-    FillInForm(h.game.state, h.view);
-    return ViewState();
+val MenuCommand(int command) {
+    return Decide([command](MessagePort& messages) {
+        Host& h = H();
+        val r = OutcomeObject(logic::RunMenuCommand(
+            h.game, static_cast<logic::MenuCommand>(command), h.view, messages));
+        r.set("view", ViewState());
+        return r;
+    });
 }
 
-std::string QuitQuestion() {
-    return "Sorry die dumme Frage, doch rein theoretisch könnte es doch möglich sein, dass Du "
-           "vergessen hast, das Spiel zu speichern. Es wäre eigentlich auch verstellbar, dass Du "
-           "aus Versehen auf 'beenden' geklickt hast. Deshalb:\r\rWillst Du das Spiel wirklich "
-           "verlassen?";
+val MainActivated() {
+    return OutcomeObject(logic::MainActivated());
 }
 
-// Writes the settings record back: the ordinary end of a run (and, in the browser, every few
-// seconds, since a closed tab runs no code).
-void SaveCounters() {
-    Host& h = H();
-    if (!h.started)
-        return;
-    try {
-        SaveSettings(h.game);
-    } catch (const FileError& e) {
-        h.FileMessage(e, "Die Spielstatistik konnte nicht gespeichert werden. Die "
-                         "Einstellungsdatei bleibt, wie sie vor diesem Spiel war.");
-    }
-}
-
-std::string Goodbye() {
-    return "Danke fürs Spielen vom prima Anti KXQ Adventure Game - Demo!\r\rDiese Demo Version "
-           "besteht aus 3 Levels, wir hoffen es werden bald mehr!\r\rSchreib uns deine Meinung zu "
-           "diesem Game. Wir suchen auch immer Leute, die weitere Levels oder Grafiken/Bilder für "
-           "dieses coole Game machen wollen. Neue Levels kann man ganz einfach mit dem "
-           "Level-Editor machen, den du zusammen mit dem Game erhalten haben solltest.\r\rEmail: "
-           "quib@quibgame.example\rHomepage: https://www.quibgame.example/";
+val OrdinaryEnd() {
+    return OutcomeObject(logic::OrdinaryEnd());
 }
 
 // ---- save and load window ----
 
-std::string Mode() {
-    return H().game.state.SaveDialogMode.Str();
-}
-
-void SetMode(const std::string& mode) {
-    H().game.state.SaveDialogMode = mode;
-}
-
-class NamesPort : public SaveListPort {
-public:
-    explicit NamesPort(std::vector<std::string>& names) : names_(names) {}
-    void Clear() override { names_.clear(); }
-    void Add(const std::string& utf8) override { names_.push_back(utf8); }
-
-private:
-    std::vector<std::string>& names_;
-};
-
-val SavList() {
-    Host& h = H();
-    NamesPort port(h.saveNames);
-    try {
-        ListeAktualisieren(h.game.state, port);
-    } catch (const FileError& e) {
-        h.saveNames.clear();
-        h.FileMessage(e, "Die gespeicherten Spiele konnten nicht gelesen werden.");
-    }
-    return Strings(h.saveNames);
+val SavNames() {
+    return Strings(H().savList.names);
 }
 
 val SavActivate() {
-    Host& h = H();
-    const std::string mode = Mode();
-    const bool save = mode == "SAVE";
+    return Decide([](MessagePort& messages) {
+        Host& h = H();
+        const logic::SaveWindowLook look = h.sav.Activate();
+        h.savList.Clear();
+        h.sav.RefreshList(h.savList, messages);
+        val o = val::object();
+        o.set("known", look.mode != logic::SaveMode::Unknown);
+        o.set("save", look.mode == logic::SaveMode::Save);
+        o.set("okCaption", look.okCaption);
+        o.set("prompt", look.prompt);
+        o.set("name", look.accessibleName);
+        o.set("readOnly", look.textReadOnly);
+        o.set("disableClose", look.disableClose);
+        o.set("focus", look.focus);
+        o.set("names", SavNames());
+        return o;
+    });
+}
+
+val StepObject(const logic::SaveStep& step) {
     val o = val::object();
-    o.set("save", save);
-    o.set("prompt", std::string(save ? "Gib eine Bezeichnung für das zu speichernde Spiel ein:"
-                                     : "Wähle ein zu ladendes Spiel:"));
-    o.set("okCaption", std::string(save ? "&Speichern" : "&Laden"));
-    o.set("name", std::string(save ? "QuibGame - Spiel speichern" : "QuibGame - Spiel laden"));
-    o.set("closeEnabled", !(mode == "1LAD" && !h.gameLoaded));
-    o.set("names", SavList());
+    o.set("clearText", step.clearText);
+    o.set("refreshList", step.refreshList);
+    o.set("saved", step.saved);
+    o.set("loaded", step.loaded);
+    o.set("names", SavNames());
     return o;
 }
 
-// OK in save mode. confirmed: the overwrite question was answered Yes. The result says
-// "asked" (with the question in the message list's last question) when the page must ask
-// first, "saved" or "".
-val SavSave(const std::string& name, bool confirmed) {
-    Host& h = H();
-    val o = val::object();
-    o.set("result", std::string(""));
-    if (Trim(name).empty())
-        return o;
-    QueueMessages port;
-    port.answer = confirmed ? MsgResult::Yes : MsgResult::No;
-    bool saved = false;
-    try {
-        saved = SaveGame(h.game.state, name, h.saveNames, port);
-    } catch (const FileError& e) {
-        h.FileMessage(e, "Das Spiel konnte nicht gespeichert werden. Die gespeicherten Spiele "
-                         "sind unverändert.");
+void RefreshIf(const logic::SaveStep& step, MessagePort& messages) {
+    if (step.refreshList) {
+        Host& h = H();
+        h.savList.Clear();
+        h.sav.RefreshList(h.savList, messages);
     }
-    for (Message& m : port.queue)
-        h.messages.queue.push_back(m);
-    if (!saved && !confirmed && !port.asked.empty()) {
-        const Message& q = port.asked.front();
-        o.set("result", std::string("asked"));
-        o.set("text", q.text);
-        o.set("title", q.title);
-        return o;
-    }
-    o.set("result", std::string(saved ? "saved" : ""));
-    o.set("names", SavList());
-    return o;
 }
 
-// OK in load mode with list row `row` (-1: none).
-val SavLoad(int row) {
-    Host& h = H();
-    bool loaded = false;
-    if (row >= 0) {
-        try {
-            loaded = LoadGame(h.game.state, row + 1, h.view);
-        } catch (const FileError& e) {
-            h.FileMessage(e, "Das Spiel konnte nicht geladen werden.");
-        }
-        if (loaded)
-            h.gameLoaded = true;
-    }
-    val o = val::object();
-    o.set("loaded", loaded);
-    o.set("names", SavList());
-    return o;
+val SavOk(const std::string& typed, int row) {
+    return Decide([&](MessagePort& messages) {
+        Host& h = H();
+        const SaveNames listed = h.savList.listed;
+        const logic::SaveStep step =
+            h.sav.Ok(typed, row, listed, [&h]() -> MainView& { return h.view; }, messages);
+        RefreshIf(step, messages);
+        val o = StepObject(step);
+        o.set("view", ViewState());
+        return o;
+    });
+}
+
+std::string SavEntryText(const std::string& entry) {
+    return logic::SaveWindow::EntryText(entry);
 }
 
 val SavDelete(int row) {
-    Host& h = H();
-    if (row >= 0 && static_cast<std::size_t>(row) < h.saveNames.size() &&
-        !Trim(h.saveNames[static_cast<std::size_t>(row)]).empty()) {
-        try {
-            DeleteGame(h.game.state, row + 1);
-        } catch (const FileError& e) {
-            h.FileMessage(e, "Das Spiel konnte nicht gelöscht werden. Die gespeicherten Spiele "
-                             "sind unverändert.");
-        }
-    }
-    return SavList();
+    return Decide([row](MessagePort& messages) {
+        Host& h = H();
+        const std::string entry =
+            row >= 0 && static_cast<std::size_t>(row) < h.savList.names.size()
+                ? h.savList.names[static_cast<std::size_t>(row)]
+                : std::string();
+        const logic::SaveStep step = h.sav.Delete(row, entry, messages);
+        RefreshIf(step, messages);
+        return StepObject(step);
+    });
 }
 
 val SavDeleteAll() {
-    Host& h = H();
-    if (h.saveNames.empty())
-        return SavList();
-    try {
-        DeleteAllGames(h.game.state);
-    } catch (const FileError& e) {
-        h.FileMessage(e, "Die gespeicherten Spiele konnten nicht gelöscht werden.");
-    }
-    return SavList();
+    return Decide([](MessagePort& messages) {
+        Host& h = H();
+        const logic::SaveStep step =
+            h.sav.DeleteAll(static_cast<std::int64_t>(h.savList.names.size()), messages);
+        RefreshIf(step, messages);
+        return StepObject(step);
+    });
+}
+
+val SavClose() {
+    return OutcomeObject(logic::SaveWindow::Close());
 }
 
 // ---- high scores and ratings ----
 
-val HighScoreLines() {
-    std::vector<std::string> lines;
-    for (const std::string& l : quib::HighScoreLines(H().game.state))
-        lines.push_back(Cp1252ToUtf8(l));
-    return Strings(lines);
-}
-
-int ScoreValue(std::string_view s) {
-    std::size_t i = 0;
-    const bool negative = i < s.size() && s[i] == '-';
-    if (negative)
-        ++i;
-    int value = 0;
-    for (; i < s.size() && s[i] >= '0' && s[i] <= '9' && value < 100000; ++i)
-        value = value * 10 + (s[i] - '0');
-    return negative ? -value : value;
-}
-
-val RatingObject(const std::optional<Rating>& rating) {
+val RatingObject(const logic::RatingShown& r) {
     val o = val::object();
-    o.set("found", rating.has_value());
-    o.set("text", rating ? Cp1252ToUtf8(rating->text) : std::string());
-    o.set("picture", rating ? rating->picture.string() : std::string());
-    o.set("pictureVisible", rating.has_value());
+    o.set("text", r.text);
+    o.set("picture", r.picture.string());
     return o;
-}
-
-// A high-score line selected: its rating (the score stands in the last four characters; a header
-// line ends in blanks). "keep" when nothing changes.
-val HighScoreSelect(const std::string& lineUtf8) {
-    const std::string line = Utf8ToCp1252(lineUtf8);
-    const std::string s = Trim(line.size() > 4 ? line.substr(line.size() - 4) : line);
-    GameState& state = H().game.state;
-    val o = val::object();
-    if (s.empty()) {
-        o.set("found", true);
-        o.set("text", std::string());
-        o.set("picture", std::string());
-        o.set("pictureVisible", false);
-    } else if (ScoreValue(s) < 0) {
-        o.set("found", true);
-        o.set("text", std::string("Mit diesem IQ bist Du weniger als lebensfähig."));
-        o.set("picture", PictureFile(state, "IQPic_00.gif").value_or(std::filesystem::path()).string());
-        o.set("pictureVisible", true);
-    } else {
-        return RatingObject(FindRating(state, s, RatingMatch::Last));
-    }
-    return o;
-}
-
-bool HighScoreClear() {
-    Host& h = H();
-    try {
-        ClearHighScores(h.game.state);
-        return true;
-    } catch (const FileError& e) {
-        h.FileMessage(e, "Die HighScore-Liste konnte nicht gelöscht werden.");
-        return false;
-    }
 }
 
 val CurrentRating() {
-    const GameState& state = H().game.state;
-    return RatingObject(FindRating(state, IntText(state.IQ), RatingMatch::First));
+    const auto r = logic::CurrentRating(H().game.state);
+    return r ? RatingObject(*r) : val::null();
 }
 
 std::string RaiseIQ() {
-    GameState& state = H().game.state;
-    state.IQ = SaturatingAdd16(state.IQ, 1);
-    return IntText(state.IQ);
+    return logic::RaiseIQ(H().game.state);
+}
+
+val HighScoreLines() {
+    return Strings(logic::HighScoreListLines(H().game.state));
+}
+
+// "cleared", "shown" (with text and picture) or "unchanged".
+val HighScoreSelect(const std::string& line) {
+    const logic::LineRating r = logic::HighScoreLineRating(H().game.state, line);
+    val o = RatingObject(r.rating);
+    o.set("kind", std::string(r.kind == logic::LineRating::Kind::Cleared ? "cleared"
+                              : r.kind == logic::LineRating::Kind::Shown ? "shown"
+                                                                         : "unchanged"));
+    return o;
+}
+
+val HighScoreClear() {
+    return Decide([](MessagePort& messages) {
+        val o = val::object();
+        o.set("cleared", logic::ClearHighScoreTable(H().game, messages));
+        return o;
+    });
+}
+
+val RatingTexts() {
+    val o = val::object();
+    o.set("bewertungTitle", std::string(logic::kBewertungTitle));
+    o.set("highScoreTitle", std::string(logic::kHighScoreTitle));
+    o.set("cleared", std::string(logic::kClearedText));
+    return o;
 }
 
 // ---- statistics ----
 
 val Statistics() {
-    const SettingsRecord& s = H().game.settings;
+    const logic::StatistikLines lines = logic::StatistikShown(H().game.settings);
     val o = val::object();
-    o.set("starts", StartsSentence(s.Starts));
-    o.set("answers", AnswersSentence(s.Answers));
-    const auto f = TimeFigures(s.Seconds, s.Starts);
-    o.set("figures", Strings({f.begin(), f.end()}));
+    o.set("starts", lines.starts);
+    o.set("answers", lines.answers);
+    o.set("times", Strings({lines.times.begin(), lines.times.end()}));
+    o.set("summary", logic::StatistikSummary(lines));
     return o;
 }
 
-// ---- messages ----
-
-val TakeMessages() {
-    Host& h = H();
-    val a = val::array();
-    for (std::size_t i = 0; i < h.messages.queue.size(); ++i) {
-        const Message& m = h.messages.queue[i];
-        val o = val::object();
-        o.set("text", m.text);
-        o.set("title", m.title);
-        o.set("icon", m.icon);
-        a.set(i, o);
-    }
-    h.messages.queue.clear();
-    return a;
-}
-
-bool Ended() {
-    return H().end.ended;
+val StatisticsTimes() {
+    const auto t = logic::StatistikTimes(H().game.settings);
+    return Strings({t.begin(), t.end()});
 }
 
 } // namespace
 
 EMSCRIPTEN_BINDINGS(quibgame) {
-    using namespace emscripten;
+    using emscripten::function;
+    function("newDecision", &NewDecision);
+    function("pendingQuestion", &PendingQuestion);
+    function("answerQuestion", &AnswerQuestion);
+    function("takeMessages", &TakeMessages);
     function("boot", &Boot);
+    function("introTexts", &IntroTexts);
     function("introTick", &IntroTick);
     function("introOk", &IntroOk);
-    function("renamedCaption", &RenamedCaption);
+    function("introUnload", &IntroUnload);
     function("datenLoad", &DatenLoad);
     function("datenChange", &DatenChange);
     function("datenOk", &DatenOk);
+    function("datenHelp", &DatenHelp);
+    function("mainTexts", &MainTexts);
     function("mainLoad", &MainLoad);
     function("mainState", &MainState);
     function("select", &Select);
-    function("setPictureView", &SetPictureView);
     function("answer", &Answer);
-    function("newGameQuestion", &NewGameQuestion);
-    function("newGame", &NewGame);
-    function("quitQuestion", &QuitQuestion);
-    function("goodbye", &Goodbye);
-    function("saveCounters", &SaveCounters);
-    function("mode", &Mode);
-    function("setMode", &SetMode);
+    function("commandForKey", &CommandForKey);
+    function("menuCommand", &MenuCommand);
+    function("mainActivated", &MainActivated);
+    function("ordinaryEnd", &OrdinaryEnd);
     function("savActivate", &SavActivate);
-    function("savSave", &SavSave);
-    function("savLoad", &SavLoad);
+    function("savOk", &SavOk);
+    function("savEntryText", &SavEntryText);
     function("savDelete", &SavDelete);
     function("savDeleteAll", &SavDeleteAll);
+    function("savClose", &SavClose);
+    function("currentRating", &CurrentRating);
+    function("raiseIQ", &RaiseIQ);
     function("highScoreLines", &HighScoreLines);
     function("highScoreSelect", &HighScoreSelect);
     function("highScoreClear", &HighScoreClear);
-    function("currentRating", &CurrentRating);
-    function("raiseIQ", &RaiseIQ);
+    function("ratingTexts", &RatingTexts);
     function("statistics", &Statistics);
-    function("takeMessages", &TakeMessages);
-    function("ended", &Ended);
+    function("statisticsTimes", &StatisticsTimes);
 }
 
 } // namespace quib::web

@@ -1,0 +1,910 @@
+// The web player's windows. This file only draws and forwards events: every decision of the game
+// is made by the host (quibgame.js/.wasm), which runs the same rules as the desktop program.
+'use strict';
+
+const TWIPS_PER_PX = 15;
+const px = (tw) => Math.round(tw / TWIPS_PER_PX) + 'px';
+const $ = (id) => document.getElementById(id);
+
+const quib = {          // what the tests and the benchmark read
+  ready: null,
+  bootMs: 0,            // navigation to a usable start window (engine up, data in IndexedDB)
+  firstQuestionMs: 0,   // the main window's first FillInForm
+  answerMs: [],         // the engine's time for each answer
+  ended: false,
+};
+window.quib = quib;
+
+let M = null;           // the host module
+
+// ---------- layout ----------
+
+function place(el) {
+  const [l, t, w, h] = el.dataset.tw.split(',').map(Number);
+  el.style.left = px(l);
+  el.style.top = px(t);
+  if (w) el.style.width = px(w);
+  if (h) el.style.height = px(h);
+}
+
+// "&Laden" → "Laden" with the L underlined and Alt+L as access key.
+function setCaption(el, caption) {
+  el.textContent = '';
+  const at = caption.indexOf('&');
+  const key = el.dataset.key;
+  const text = document.createElement('span');
+  if (at >= 0 && at + 1 < caption.length) {
+    text.append(caption.slice(0, at));
+    const u = document.createElement('u');
+    u.textContent = caption[at + 1];
+    text.append(u, caption.slice(at + 2));
+    el.dataset.acc = caption[at + 1].toLowerCase();
+    el.setAttribute('aria-keyshortcuts', 'Alt+' + caption[at + 1].toUpperCase() + (key ? ' ' + key : ''));
+  } else {
+    text.append(caption);
+    delete el.dataset.acc;
+    if (key) el.setAttribute('aria-keyshortcuts', key);
+  }
+  el.append(text);
+  if (key) {
+    const k = document.createElement('span');
+    k.textContent = key;
+    k.setAttribute('aria-hidden', 'true');
+    el.append(k);
+  }
+}
+
+function layout() {
+  document.querySelectorAll('[data-tw]').forEach(place);
+  document.querySelectorAll('[data-caption]').forEach((el) => setCaption(el, el.dataset.caption));
+  document.querySelectorAll('.window[data-client]').forEach((win) => {
+    const [w, h] = win.dataset.client.split(',').map(Number);
+    const client = win.querySelector('.client');
+    client.style.width = px(w);
+    client.style.height = px(h);
+  });
+  const answers = $('answers');
+  Object.assign(answers.style, { left: '-2px', top: '-2px', width: '100%', height: '100%' });
+}
+
+// ---------- windows ----------
+
+let zTop = 1;
+let active = null;
+const loaded = new Set();
+const activateHandlers = {};
+
+function centre(win) {
+  const w = win.offsetWidth, h = win.offsetHeight;
+  win.style.left = Math.round((window.innerWidth - w) / 2) + 'px';
+  win.style.top = Math.max(0, Math.round((window.innerHeight - h) / 2)) + 'px';
+}
+
+function activate(win) {
+  if (active === win) return;
+  if (active) active.classList.add('inactive');
+  active = win;
+  win.classList.remove('inactive');
+  win.style.zIndex = ++zTop;
+  const handler = activateHandlers[win.id];
+  if (handler) handler();
+}
+
+// Shows a window modeless; a window shown for the first time is centred (its load).
+function show(win, focus = true) {
+  const first = !loaded.has(win.id);
+  win.hidden = false;
+  if (first) {
+    loaded.add(win.id);
+    centre(win);
+  }
+  activate(win);
+  if (focus && !win.contains(document.activeElement)) {
+    const target = win.querySelector('[data-first]:not([hidden]):not(:disabled)') ||
+      win.querySelector('input:not([hidden]):not(:disabled), button:not([hidden]):not(:disabled):not(.close), [tabindex="0"]:not([hidden])');
+    if (target) target.focus();
+  }
+}
+
+function hide(win) {
+  win.hidden = true;
+  if (active === win) active = null;
+  if (win.contains(document.activeElement)) {
+    const below = [...document.querySelectorAll('.window:not([hidden])')]
+      .filter((w) => w.id !== 'msgBox')
+      .sort((a, b) => (+b.style.zIndex || 0) - (+a.style.zIndex || 0))[0];
+    if (below) {
+      activate(below);
+      const f = below.querySelector('button:not(:disabled), input, [tabindex="0"]');
+      if (f) f.focus();
+    }
+  }
+}
+
+function windowOf(el) {
+  return el && el.closest ? el.closest('.window') : null;
+}
+
+// ---------- message boxes ----------
+
+let modalChain = Promise.resolve();
+
+// A modal message box; resolves with 'ok', 'yes' or 'no'. Boxes queue up and show in order.
+function messageBox(text, title, icon, yesNo) {
+  const run = () => new Promise((resolve) => {
+    const layer = $('modalLayer');
+    const box = $('msgBox');
+    const before = document.activeElement;
+    $('msgTitle').textContent = title;
+    // CR breaks lines, as on the desktop.
+    $('msgText').textContent = text.replace(/\r\n?/g, '\n');
+    const iconEl = $('msgIcon');
+    const icons = ['', 'information', 'warning', 'question'];
+    iconEl.className = 'icon ' + icons[icon];
+    iconEl.textContent = ['', 'i', '!', '?'][icon];
+    const buttons = $('msgButtons');
+    buttons.textContent = '';
+    const make = (label, result) => {
+      const b = document.createElement('button');
+      b.textContent = label;
+      b.addEventListener('click', () => close(result));
+      buttons.append(b);
+      return b;
+    };
+    const first = yesNo ? make('Ja', 'yes') : make('OK', 'ok');
+    if (yesNo) make('Nein', 'no');
+    const onKey = (e) => {
+      if (e.key === 'Escape') { e.preventDefault(); close(yesNo ? 'no' : 'ok'); }
+      else if (e.key === 'Tab') {
+        const all = [...buttons.querySelectorAll('button')];
+        const i = all.indexOf(document.activeElement);
+        all[(i + (e.shiftKey ? all.length - 1 : 1)) % all.length].focus();
+        e.preventDefault();
+      } else if (e.key === 'ArrowRight' || e.key === 'ArrowLeft') {
+        const all = [...buttons.querySelectorAll('button')];
+        const i = all.indexOf(document.activeElement);
+        all[(i + 1) % all.length].focus();
+        e.preventDefault();
+      } else if (yesNo && (e.key === 'j' || e.key === 'J')) { e.preventDefault(); close('yes'); }
+      else if (yesNo && (e.key === 'n' || e.key === 'N')) { e.preventDefault(); close('no'); }
+      e.stopPropagation();
+    };
+    function close(result) {
+      layer.removeEventListener('keydown', onKey, true);
+      layer.hidden = true;
+      if (before && before.isConnected && !before.closest('[hidden]')) before.focus();
+      resolve(result);
+    }
+    layer.addEventListener('keydown', onKey, true);
+    layer.hidden = false;
+    box.style.left = '0px';
+    box.style.top = '0px';
+    box.style.left = Math.round((window.innerWidth - box.offsetWidth) / 2) + 'px';
+    box.style.top = Math.round((window.innerHeight - box.offsetHeight) / 2) + 'px';
+    first.focus();
+  });
+  const p = modalChain.then(run);
+  modalChain = p.catch(() => {});
+  return p;
+}
+
+const modalOpen = () => !$('modalLayer').hidden;
+
+// Shows what the host queued, in order.
+async function flushMessages() {
+  const list = M.takeMessages();
+  for (let i = 0; i < list.length; ++i) {
+    const m = list[i];
+    await messageBox(m.text, m.title, m.icon, false);
+  }
+}
+
+async function ask(text, title) {
+  return (await messageBox(text, title, 3, true)) === 'yes';
+}
+
+// Runs a decision of the host to its end: the messages it showed, then, when it stopped at a
+// Yes/No question, the question, and the same decision again with the answer.
+async function decide(fn) {
+  for (;;) {
+    const r = fn();
+    await flushMessages();
+    if (!r.pending) {
+      await persist();
+      return r;
+    }
+    const q = M.pendingQuestion();
+    M.answerQuestion((await messageBox(q.text, q.title, q.icon, true)) === 'yes');
+  }
+}
+
+// Carries out a window outcome: windows shown, hidden or unloaded in order, the end of the run,
+// the control that takes the keyboard.
+const windowIds = {
+  Intro: 'frmIntro', Daten: 'frmDaten', Main: 'frmMain', SAV: 'frmSAV', HighScore: 'frmHighScore',
+  Bewertung: 'frmBewertung', Statistik: 'frmStatistik', Info: 'frmInfo', Help: 'frmHelp',
+};
+const focusIds = { txtName: 'txtName', txtSAV: 'txtSAV', lstSAV: 'lstSAV', cmdSchliessen: 'savClose' };
+
+async function apply(outcome) {
+  for (const step of outcome.steps) {
+    const win = $(windowIds[step.window]);
+    if (step.action === 'show') {
+      if (step.window === 'Daten') openDaten();
+      else if (step.window === 'Main') openMain();
+      else if (step.window === 'SAV') showSav();
+      else show(win);
+    } else if (step.action === 'hide') {
+      hide(win);
+    } else {
+      if (step.window === 'Intro') {
+        await decide(() => M.introUnload());
+        introUnloaded = true;
+      }
+      hide(win);
+      loaded.delete(win.id);
+    }
+  }
+  if (outcome.endProcess) await endGame();
+  if (outcome.focus && focusIds[outcome.focus]) $(focusIds[outcome.focus]).focus();
+}
+let introUnloaded = false;
+
+// ---------- persistence ----------
+
+let syncChain = Promise.resolve();
+// Writes the file system's changes to IndexedDB, one sync after the other.
+function persist() {
+  syncChain = syncChain.then(() => new Promise((resolve) => {
+    M.FS.syncfs(false, (err) => {
+      if (err) console.error('IndexedDB:', err);
+      resolve();
+    });
+  }));
+  return syncChain;
+}
+
+function exists(path) {
+  try { M.FS.stat(path); return true; } catch (e) { return false; }
+}
+
+function mkdirs(path) {
+  let at = '';
+  for (const part of path.split('/').filter(Boolean)) {
+    at += '/' + part;
+    if (!exists(at)) M.FS.mkdir(at);
+  }
+}
+
+// The site's data folder into the persistent one: content at every start, the files the game
+// writes (saves, high scores) only when the player has none yet.
+async function installData() {
+  const manifest = await (await fetch('data/manifest.json', { cache: 'no-cache' })).json();
+  const write = async (name, always) => {
+    const target = '/quib/data/' + name;
+    if (!always && exists(target)) return;
+    const r = await fetch('data/' + name.split('/').map(encodeURIComponent).join('/'), { cache: 'no-cache' });
+    if (!r.ok) throw new Error('data/' + name + ': ' + r.status);
+    const bytes = new Uint8Array(await r.arrayBuffer());
+    mkdirs(target.slice(0, target.lastIndexOf('/')));
+    M.FS.writeFile(target, bytes);
+  };
+  await Promise.all((manifest.content || []).map((n) => write(n, true)));
+  await Promise.all((manifest.seed || []).map((n) => write(n, false)));
+}
+
+// ---------- pictures ----------
+
+const pictureUrls = new Map();
+function pictureUrl(path) {
+  if (!path) return '';
+  try {
+    const bytes = M.FS.readFile(path);
+    const key = path + ':' + bytes.length;
+    if (pictureUrls.has(key)) return pictureUrls.get(key);
+    const type = bytes[0] === 0x42 ? 'image/bmp' : bytes[0] === 0x47 ? 'image/gif'
+      : bytes[0] === 0x89 ? 'image/png' : 'image/jpeg';
+    const url = URL.createObjectURL(new Blob([bytes], { type }));
+    pictureUrls.set(key, url);
+    return url;
+  } catch (e) {
+    return '';
+  }
+}
+
+// ---------- list boxes ----------
+
+class ListBox {
+  constructor(el, onSelect) {
+    this.el = el;
+    this.onSelect = onSelect;
+    this.items = [];
+    this.index = -1;
+    el.addEventListener('click', (e) => {
+      const o = e.target.closest('[role=option]');
+      if (o) this.select(+o.dataset.i, true);
+    });
+    el.addEventListener('keydown', (e) => {
+      let i = this.index;
+      const n = this.items.length;
+      if (!n) return;
+      const page = Math.max(1, Math.floor(el.clientHeight / 13) - 1);
+      switch (e.key) {
+        case 'ArrowDown': i = Math.min(n - 1, i + 1); break;
+        case 'ArrowUp': i = Math.max(0, i - 1); break;
+        case 'Home': i = 0; break;
+        case 'End': i = n - 1; break;
+        case 'PageDown': i = Math.min(n - 1, i + page); break;
+        case 'PageUp': i = Math.max(0, i - page); break;
+        case ' ': if (i < 0) i = 0; break;
+        default: return;
+      }
+      e.preventDefault();
+      this.select(i, true);
+    });
+  }
+  set(items) {
+    this.items = items;
+    this.index = -1;
+    this.el.textContent = '';
+    this.el.removeAttribute('aria-activedescendant');
+    items.forEach((text, i) => {
+      const o = document.createElement('div');
+      o.setAttribute('role', 'option');
+      o.setAttribute('aria-selected', 'false');
+      o.id = this.el.id + '-' + i;
+      o.dataset.i = i;
+      o.textContent = text === '' ? ' ' : text;
+      if (text.trim() === '') o.setAttribute('aria-label', 'leer');
+      this.el.append(o);
+    });
+  }
+  select(i, byPlayer) {
+    const old = this.el.querySelector('[aria-selected=true]');
+    if (old) old.setAttribute('aria-selected', 'false');
+    this.index = i;
+    const o = this.el.children[i];
+    if (!o) return;
+    o.setAttribute('aria-selected', 'true');
+    this.el.setAttribute('aria-activedescendant', o.id);
+    o.scrollIntoView({ block: 'nearest' });
+    if (byPlayer && this.onSelect) this.onSelect(i, this.items[i]);
+  }
+}
+
+// ---------- start window ----------
+
+let introTexts = null;
+
+function buildIntro() {
+  introTexts = M.introTexts();
+  captionOf($('frmIntro-title').closest('.title') || $('frmIntro-title')).textContent = introTexts.title;
+  $('fraWahl-caption').textContent = introTexts.frame;
+  const group = $('introOptions');
+  introTexts.options.forEach((caption, i) => {
+    const label = document.createElement('label');
+    label.dataset.tw = `480,${600 + 480 * i},6735,495`;
+    label.className = 'opt' + (i === 2 ? ' highlight' : '');
+    const input = document.createElement('input');
+    input.type = 'radio';
+    input.name = 'intro';
+    input.value = i;
+    const span = document.createElement('span');
+    span.textContent = caption;
+    label.append(input, span);
+    place(label);
+    group.append(label);
+  });
+}
+
+function revealChoices() {
+  $('fraWahl').hidden = false;
+  $('introOptions').hidden = false;
+  $('introOK').hidden = false;
+}
+
+async function introOK() {
+  const checked = document.querySelector('input[name=intro]:checked');
+  const r = await decide(() => M.introOk(checked ? +checked.value : -1));
+  if (r.renameOptions)
+    document.querySelectorAll('#introOptions span').forEach((s) => { s.textContent = introTexts.renamed; });
+  await apply(r);
+}
+
+// ---------- personal data ----------
+
+const jokeBoxes = ['txtGroesse', 'txtHaarfarbe', 'txtAugenfarbe'];
+
+function openDaten() {
+  M.datenLoad();
+  const win = $('frmDaten');
+  show(win, false);
+  $('txtName').focus();
+}
+
+function jokeInput(e) {
+  const box = e.target;
+  const shown = M.datenChange(jokeBoxes.indexOf(box.id), box.value.length);
+  if (box.value !== shown) box.value = shown;
+  box.setSelectionRange(shown.length, shown.length);
+}
+
+async function datenOK() {
+  await apply(await decide(() => M.datenOk($('txtName').value, $('txtGroesse').value,
+    $('txtHaarfarbe').value, $('txtAugenfarbe').value)));
+}
+
+// ---------- main window ----------
+
+let mainLoaded = false;
+let listShown = false;
+
+function openMain() {
+  if (!mainLoaded) {
+    mainLoaded = true;
+    const t0 = performance.now();
+    const s = M.mainLoad();
+    quib.firstQuestionMs = performance.now() - t0;
+    render(s);
+    show($('frmMain'), false);
+    const first = document.querySelector('#answers label:not([hidden]) input');
+    if (first) first.focus();
+  } else {
+    show($('frmMain'));
+  }
+}
+
+function setView(inventory) {
+  listShown = inventory;
+  $('Option1').checked = !inventory;
+  $('Option2').checked = inventory;
+  $('lstGegenstaende').hidden = !inventory;
+  applyPicture();
+}
+
+let pictureShown = true;
+function applyPicture() {
+  $('imgBild').hidden = !pictureShown || listShown;
+}
+
+const inventoryList = new ListBox($('lstGegenstaende'));
+let lastPictureSerial = -1;
+
+function render(s) {
+  $('lblFrage').textContent = s.question.replace(/\r\n?/g, '\n');
+  $('lblLevel').textContent = s.level;
+  $('lblIQ').textContent = s.iq;
+  if (s.pictureSerial !== lastPictureSerial) {
+    lastPictureSerial = s.pictureSerial;
+    const url = pictureUrl(s.picture);
+    if (url) $('imgBild').src = url;
+  }
+  pictureShown = s.pictureVisible;
+  $('lblKeinBild').hidden = !s.noPicture;
+  if (s.showPictureView) setView(false);
+  applyPicture();
+  const labels = document.querySelectorAll('#answers label');
+  s.answers.forEach((a, i) => {
+    const label = labels[i];
+    label.hidden = !a.visible;
+    label.querySelector('span').textContent = a.caption;
+    const input = label.querySelector('input');
+    if (a.caption === '') input.setAttribute('aria-label', 'keine Antwort');
+    else input.removeAttribute('aria-label');
+    input.checked = s.selected === i;
+  });
+  inventoryList.set(s.inventory);
+  if (s.focusAnswer) $('cmdAntworten').focus();
+}
+
+async function answer() {
+  const t0 = performance.now();
+  const r = M.answer();
+  quib.answerMs.push(performance.now() - t0);
+  render(M.mainState());
+  await flushMessages();
+  await persist();
+  return r.outcome;
+}
+
+async function menuCommand(command) {
+  closeMenus();
+  M.newDecision();
+  const r = await decide(() => M.menuCommand(command));
+  render(r.view);
+  await apply(r);
+}
+
+// The main window becoming active hides every secondary window.
+activateHandlers.frmMain = () => {
+  const o = M.mainActivated();
+  for (const step of o.steps) if (step.action === 'hide') $(windowIds[step.window]).hidden = true;
+};
+
+// ---------- menus ----------
+
+function closeMenus() {
+  document.querySelectorAll('#menuBar .popup').forEach((p) => { p.hidden = true; });
+  document.querySelectorAll('#menuBar > .menu > button').forEach((b) => b.setAttribute('aria-expanded', 'false'));
+}
+
+function openMenu(menu, focusFirst = true) {
+  closeMenus();
+  const button = menu.querySelector(':scope > button');
+  const popup = menu.querySelector('.popup');
+  button.setAttribute('aria-expanded', 'true');
+  popup.hidden = false;
+  if (focusFirst) popup.querySelector('button').focus();
+}
+
+// The menu bar as the window logic lists it.
+function buildMenus() {
+  const t = M.mainTexts();
+  captionOf($('frmMain-title').closest('.title') || $('frmMain-title')).textContent = t.title;
+  const bar = $('menuBar');
+  t.menus.forEach((m) => {
+    const menu = document.createElement('div');
+    menu.className = 'menu';
+    menu.id = m.name;
+    const top = document.createElement('button');
+    top.setAttribute('role', 'menuitem');
+    top.setAttribute('aria-haspopup', 'menu');
+    top.setAttribute('aria-expanded', 'false');
+    setCaption(top, m.caption);
+    const popup = document.createElement('div');
+    popup.className = 'popup';
+    popup.setAttribute('role', 'menu');
+    popup.setAttribute('aria-label', m.caption.replace('&', ''));
+    popup.hidden = true;
+    m.entries.forEach((e) => {
+      if (e.command < 0) {
+        const sep = document.createElement('div');
+        sep.setAttribute('role', 'separator');
+        sep.className = 'sep';
+        sep.id = e.name;
+        popup.append(sep);
+        return;
+      }
+      const item = document.createElement('button');
+      item.setAttribute('role', 'menuitem');
+      item.id = e.name;
+      if (e.key) item.dataset.key = e.key;
+      setCaption(item, e.caption);
+      item.addEventListener('click', () => menuCommand(e.command));
+      popup.append(item);
+    });
+    menu.append(top, popup);
+    bar.append(menu);
+  });
+}
+
+function setupMenus() {
+  buildMenus();
+  const menus = [...document.querySelectorAll('#menuBar > .menu')];
+  menus.forEach((menu, mi) => {
+    const top = menu.querySelector(':scope > button');
+    top.addEventListener('click', () => {
+      if (top.getAttribute('aria-expanded') === 'true') closeMenus(); else openMenu(menu);
+    });
+    top.addEventListener('keydown', (e) => {
+      if (e.key === 'ArrowDown' || e.key === 'Enter' || e.key === ' ') { e.preventDefault(); openMenu(menu); }
+      if (e.key === 'ArrowRight') { e.preventDefault(); menus[(mi + 1) % menus.length].querySelector('button').focus(); }
+      if (e.key === 'ArrowLeft') { e.preventDefault(); menus[(mi + menus.length - 1) % menus.length].querySelector('button').focus(); }
+      if (e.key === 'Escape') { e.preventDefault(); closeMenus(); focusMainControl(); }
+    });
+    const popup = menu.querySelector('.popup');
+    popup.addEventListener('keydown', (e) => {
+      const items = [...popup.querySelectorAll('button')];
+      const i = items.indexOf(document.activeElement);
+      if (e.key === 'ArrowDown') items[(i + 1) % items.length].focus();
+      else if (e.key === 'ArrowUp') items[(i + items.length - 1) % items.length].focus();
+      else if (e.key === 'Escape') { closeMenus(); top.focus(); }
+      else if (e.key === 'ArrowRight') openMenu(menus[(mi + 1) % menus.length]);
+      else if (e.key === 'ArrowLeft') openMenu(menus[(mi + menus.length - 1) % menus.length]);
+      else if (e.key.length === 1 && !e.altKey) {
+        const hit = items.find((b) => b.dataset.acc === e.key.toLowerCase());
+        if (hit) hit.click(); else return;
+      } else return;
+      e.preventDefault();
+      e.stopPropagation();
+    });
+  });
+  document.addEventListener('mousedown', (e) => { if (!e.target.closest('#menuBar')) closeMenus(); });
+}
+
+function focusMainControl() {
+  const checked = document.querySelector('#answers label:not([hidden]) input:checked') ||
+    document.querySelector('#answers label:not([hidden]) input');
+  (checked || $('cmdAntworten')).focus();
+}
+
+// ---------- save and load window ----------
+
+const savList = new ListBox($('lstSAV'), (i, name) => { $('txtSAV').value = M.savEntryText(name); });
+
+function showSav() {
+  const win = $('frmSAV');
+  if (!win.hidden && active === win) activateHandlers.frmSAV();
+  show(win, false);
+}
+
+let savActivation = Promise.resolve();
+activateHandlers.frmSAV = () => {
+  savActivation = (async () => {
+    const a = await decide(() => M.savActivate());
+    $('txtSAV').value = '';
+    if (a.known) {
+      $('frmSAV-name').textContent = a.name;
+      setCaption($('savOK'), a.okCaption);
+      $('lblSAV').textContent = a.prompt;
+      $('txtSAV').readOnly = a.readOnly;
+    }
+    if (a.disableClose) $('savClose').disabled = true;
+    savList.set(a.names);
+    if (a.focus === 'txtSAV') $('txtSAV').focus();
+    else if (a.focus === 'lstSAV') {
+      $('lstSAV').focus();
+      if (a.names.length) savList.select(0, true);
+    }
+  })();
+};
+
+function savStep(r) {
+  if (r.clearText) $('txtSAV').value = '';
+  if (r.refreshList) savList.set(r.names);
+  if (r.loaded) {
+    if (!mainLoaded) mainLoaded = true;
+    render(r.view);
+    $('savClose').disabled = false;
+    $('savClose').focus();
+  }
+}
+
+async function savOK() {
+  M.newDecision();
+  const r = await decide(() => M.savOk($('txtSAV').value, savList.index));
+  savStep(r);
+}
+
+async function savDelete() {
+  savStep(await decide(() => M.savDelete(savList.index)));
+}
+
+async function savDeleteAll() {
+  savStep(await decide(() => M.savDeleteAll()));
+}
+
+async function savClose() {
+  await apply(M.savClose());
+}
+
+// ---------- high scores and ratings ----------
+
+function showRating(label, img, r) {
+  label.textContent = r.text.replace(/\r\n?/g, '\n');
+  img.hidden = false;
+  const url = pictureUrl(r.picture);
+  if (url) img.src = url; else img.removeAttribute('src');
+}
+
+const hsList = new ListBox($('lstHighScore'), (i, line) => {
+  const r = M.highScoreSelect(line);
+  if (r.kind === 'cleared') { $('hsBild').hidden = true; $('hsLabel').textContent = ''; }
+  else if (r.kind === 'shown') showRating($('hsLabel'), $('hsBild'), r);
+});
+activateHandlers.frmHighScore = () => hsList.set(M.highScoreLines());
+
+async function hsDelete() {
+  M.newDecision();
+  const r = await decide(() => M.highScoreClear());
+  if (!r.cleared) return;
+  $('hsLabel').textContent = M.ratingTexts().cleared;
+  $('hsBild').hidden = true;
+  hsList.set(M.highScoreLines());
+}
+
+activateHandlers.frmBewertung = () => {
+  const r = M.currentRating();
+  if (r) showRating($('bwLabel'), $('bwBild'), r);
+};
+
+function statistics(sentencesToo) {
+  let times;
+  if (sentencesToo) {
+    const s = M.statistics();
+    $('lblAnzahl').textContent = s.starts;
+    $('lblAntworten').textContent = s.answers;
+    $('statOK').setAttribute('aria-description', s.summary);
+    times = s.times;
+  } else {
+    times = M.statisticsTimes();
+  }
+  ['lblSekunden', 'lblMinuten', 'lblStunden', 'lblTage', 'lblSekPro', 'lblMinPro', 'lblStdPro', 'lblTagePro']
+    .forEach((id, i) => { $(id).textContent = times[i]; });
+}
+activateHandlers.frmStatistik = () => statistics(true);
+activateHandlers.frmInfo = () => centre($('frmInfo'));
+
+// ---------- the end ----------
+
+async function endGame() {
+  await persist();
+  quib.ended = true;
+  document.querySelectorAll('.window').forEach((w) => { if (w.id !== 'msgBox') w.hidden = true; });
+  $('ended').hidden = false;
+  $('restart').focus();
+}
+
+// ---------- keyboard ----------
+
+function onKey(e) {
+  if (modalOpen() || quib.ended) return;
+  const win = windowOf(document.activeElement) || active;
+  if (!win) return;
+  if (win.id === 'frmMain' && /^F\d+$/.test(e.key) && !e.altKey && !e.ctrlKey) {
+    const command = M.commandForKey(e.key);
+    if (command >= 0) {
+      e.preventDefault();
+      menuCommand(command);
+    }
+    return;
+  }
+  if (e.altKey && e.key.length === 1) {
+    const k = e.key.toLowerCase();
+    if (win.id === 'frmMain') {
+      const menu = [...document.querySelectorAll('#menuBar > .menu')]
+        .find((m) => m.querySelector(':scope > button').dataset.acc === k);
+      if (menu) { e.preventDefault(); openMenu(menu); return; }
+    }
+    const target = [...win.querySelectorAll('.client [data-acc]')]
+      .find((b) => b.dataset.acc === k && !b.hidden && !b.disabled);
+    if (target) {
+      e.preventDefault();
+      target.focus();
+      target.click();
+    }
+    return;
+  }
+  if (e.key === 'Alt' && win.id === 'frmMain') {
+    // Alt alone goes to the menu bar, as on the desktop.
+    e.preventDefault();
+  }
+}
+
+function onKeyUp(e) {
+  if (e.key === 'Alt' && !modalOpen() && active && active.id === 'frmMain' && !e.defaultPrevented) {
+    const first = document.querySelector('#menuBar > .menu > button');
+    if (document.activeElement && document.activeElement.closest('#menuBar')) return;
+    if (lastKeyWasAlt) first.focus();
+  }
+}
+let lastKeyWasAlt = false;
+
+// ---------- wiring ----------
+
+// The title bar's caption gets its own element, so that the window's name is the caption alone.
+function captionOf(title) {
+  let caption = title.querySelector('.caption');
+  if (!caption) {
+    caption = document.createElement('span');
+    caption.className = 'caption';
+    caption.append(...title.childNodes);
+    if (title.id) { caption.id = title.id; title.removeAttribute('id'); }
+    title.append(caption);
+  }
+  return caption;
+}
+
+function addCloseBox(id, onClose) {
+  const title = $(id).querySelector('.title');
+  captionOf(title);
+  const b = document.createElement('button');
+  b.className = 'close';
+  b.textContent = '×';
+  b.setAttribute('aria-label', 'Schliessen');
+  b.tabIndex = -1;
+  b.addEventListener('click', onClose);
+  title.append(b);
+}
+
+function wire() {
+  buildIntro();
+  layout();
+  setupMenus();
+  $('introOK').addEventListener('click', introOK);
+  jokeBoxes.forEach((id) => $(id).addEventListener('input', jokeInput));
+  $('datenOK').addEventListener('click', datenOK);
+  $('datenHilfe').addEventListener('click', () => decide(() => M.datenHelp()));
+  $('cmdAntworten').addEventListener('click', answer);
+  document.querySelectorAll('#answers input').forEach((input) => input.addEventListener('change', () => {
+    M.select(+input.value);
+    if ($('chkKlick').checked) answer();
+  }));
+  $('Option1').addEventListener('change', () => setView(false));
+  $('Option2').addEventListener('change', () => setView(true));
+  $('txtSAV').addEventListener('keydown', (e) => {
+    if (e.key === 'Enter') { e.preventDefault(); savOK(); }
+  });
+  $('savOK').addEventListener('click', savOK);
+  $('savDelete').addEventListener('click', savDelete);
+  $('savDeleteAll').addEventListener('click', savDeleteAll);
+  $('savClose').addEventListener('click', savClose);
+  $('hsDelete').addEventListener('click', hsDelete);
+  $('hsOK').addEventListener('click', () => hide($('frmHighScore')));
+  $('bwIQ').addEventListener('click', () => {
+    $('bwIQ').textContent = M.raiseIQ();
+    $('bwIQ').setAttribute('aria-label', $('bwIQ').textContent + ', IQ um eins erhöhen');
+    activateHandlers.frmBewertung();
+  });
+  $('bwIQ').setAttribute('aria-label', 'Command1, IQ um eins erhöhen');
+  $('bwOK').addEventListener('click', () => hide($('frmBewertung')));
+  $('bwOK').dataset.first = '1';
+  $('statOK').addEventListener('click', () => hide($('frmStatistik')));
+  $('infoOK').addEventListener('click', () => hide($('frmInfo')));
+  $('helpOK').addEventListener('click', () => hide($('frmHelp')));
+  $('restart').addEventListener('click', () => location.reload());
+
+  const ordinaryEnd = async () => apply(M.ordinaryEnd());
+  addCloseBox('frmMain', ordinaryEnd);
+  addCloseBox('frmSAV', ordinaryEnd);
+  addCloseBox('frmHighScore', () => hide($('frmHighScore')));
+  addCloseBox('frmBewertung', () => hide($('frmBewertung')));
+  addCloseBox('frmStatistik', () => hide($('frmStatistik')));
+  addCloseBox('frmHelp', () => { hide($('frmHelp')); loaded.delete('frmHelp'); });
+
+  document.addEventListener('keydown', (e) => { lastKeyWasAlt = e.key === 'Alt'; onKey(e); });
+  document.addEventListener('keyup', onKeyUp);
+  // Clicking or tabbing into a window activates it.
+  const activateFrom = (e) => {
+    const win = windowOf(e.target);
+    if (win && win.id !== 'msgBox' && !win.hidden) activate(win);
+  };
+  document.addEventListener('mousedown', activateFrom, true);
+  document.addEventListener('focusin', activateFrom);
+  // A closed tab runs no unload routine that could wait for IndexedDB: the counters are written
+  // whenever the page goes out of sight.
+  document.addEventListener('visibilitychange', () => {
+    if (document.visibilityState === 'hidden' && M && !quib.ended && !introUnloaded) {
+      M.introUnload();
+      M.takeMessages();
+      persist();
+    }
+  });
+}
+
+async function start() {
+  M = await QuibModule();
+  quib.state = () => M.mainState();
+  // Settles when the windows have finished what the last event started.
+  quib.idle = () => Promise.all([savActivation, syncChain]);
+  wire();
+  M.FS.mkdir('/quib');
+  M.FS.mount(M.IDBFS, {}, '/quib');
+  await new Promise((resolve, reject) => M.FS.syncfs(true, (err) => (err ? reject(err) : resolve())));
+  mkdirs('/quib/data');
+  mkdirs('/quib/config');
+  await installData();
+  const booted = await decide(() => M.boot());
+  quib.bootMs = performance.now();
+  $('loading').hidden = true;
+  if (!booted.ok) {
+    await endGame();
+    return;
+  }
+  show($('frmIntro'), false);
+  // The start window's timer runs for the whole visit: it counts the seconds played.
+  setInterval(() => {
+    if (quib.ended) return;
+    if (M.introTick()) {
+      revealChoices();
+      $('frmIntro').focus();
+    }
+    if (!$('frmStatistik').hidden) statistics(false);
+  }, introTexts.tickMs);
+}
+
+quib.ready = start().catch((e) => {
+  console.error(e);
+  $('loading').textContent = 'QuibGame konnte nicht geladen werden: ' + e.message;
+  throw e;
+});

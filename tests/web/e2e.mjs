@@ -1,0 +1,327 @@
+// The web player in headless Chromium, as a player uses it: a new game through the start and
+// personal data windows, answers (one refused), a save (F5), a reload of the page, the start-up
+// load and a load (F4), game over and the high-score list; every window is opened, checked by
+// its accessible roles and names, and photographed. Each screen after an answer must equal what
+// `quibgame-level play --json` shows for the same answers.
+//
+//   node e2e.mjs SITE SHOTS QUIBGAME_LEVEL DATA_FOLDER
+// Environment: CHROMIUM (default /usr/bin/chromium).
+import http from 'node:http';
+import fs from 'node:fs';
+import path from 'node:path';
+import os from 'node:os';
+import { execFileSync } from 'node:child_process';
+import puppeteer from 'puppeteer-core';
+
+const [site, shots, levelTool, dataFolder] = process.argv.slice(2);
+if (!site || !shots || !levelTool || !dataFolder) {
+  console.error('usage: node e2e.mjs SITE SHOTS QUIBGAME_LEVEL DATA_FOLDER');
+  process.exit(2);
+}
+fs.mkdirSync(shots, { recursive: true });
+
+const PLAYER = 'Testspieler';
+const BEFORE_SAVE = [2, 1, 3, 1];  // the third is refused: no Wartemarke yet
+const AFTER_LOAD = [3, 3, 4];      // back to the corridor, room 0815, give up: game over
+
+let failures = 0;
+function check(ok, what) {
+  if (ok) console.log('ok   ' + what);
+  else { console.log('FAIL ' + what); failures++; }
+}
+function same(a, b, what) {
+  const ok = JSON.stringify(a) === JSON.stringify(b);
+  check(ok, what);
+  if (!ok) console.log('     web:    ' + JSON.stringify(a) + '\n     native: ' + JSON.stringify(b));
+}
+
+// ---- the native reference ----
+const native = execFileSync(levelTool, ['play', dataFolder, '--answers',
+  [...BEFORE_SAVE, ...AFTER_LOAD].join(','), '--name', PLAYER, '--json'], { encoding: 'utf8' })
+  .trim().split('\n').map((l) => JSON.parse(l));
+
+// ---- a static server on 127.0.0.1 ----
+const types = { '.html': 'text/html; charset=utf-8', '.js': 'text/javascript', '.wasm': 'application/wasm',
+  '.css': 'text/css', '.json': 'application/json', '.png': 'image/png', '.bmp': 'image/bmp', '.gif': 'image/gif' };
+const root = path.resolve(site);
+const server = http.createServer((req, res) => {
+  const url = decodeURIComponent(new URL(req.url, 'http://x').pathname);
+  let file = path.join(root, url);
+  if (!file.startsWith(root)) { res.writeHead(403).end(); return; }
+  if (url.endsWith('/')) file = path.join(file, 'index.html');
+  fs.readFile(file, (err, body) => {
+    if (err) { res.writeHead(404).end(); return; }
+    res.writeHead(200, { 'Content-Type': types[path.extname(file).toLowerCase()] || 'application/octet-stream' });
+    res.end(body);
+  });
+});
+await new Promise((r) => server.listen(0, '127.0.0.1', r));
+const base = `http://127.0.0.1:${server.address().port}/`;
+
+const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'quib-chromium-'));
+const browser = await puppeteer.launch({
+  executablePath: process.env.CHROMIUM || '/usr/bin/chromium',
+  headless: true,
+  userDataDir: profile,
+  args: ['--no-sandbox', '--disable-gpu', '--disable-dev-shm-usage', '--no-first-run', '--window-size=1024,768'],
+  defaultViewport: { width: 1024, height: 768 },
+});
+
+const page = await browser.newPage();
+const pageErrors = [];
+page.on('pageerror', (e) => pageErrors.push(String(e)));
+page.on('console', (m) => { if (m.type() === 'error') pageErrors.push(m.text()); });
+
+const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
+const visible = (sel) => page.waitForSelector(sel, { visible: true, timeout: 15000 });
+
+async function shot(name) {
+  await page.screenshot({ path: path.join(shots, `web-${name}.png`) });
+}
+
+async function tree() {
+  return page.accessibility.snapshot({ interestingOnly: false });
+}
+function findAll(node, pred, out = []) {
+  if (!node) return out;
+  if (pred(node)) out.push(node);
+  for (const c of node.children || []) findAll(c, pred, out);
+  return out;
+}
+async function hasRole(role, name, what) {
+  const t = await tree();
+  const hits = findAll(t, (n) => n.role === role && (name === undefined || n.name === name));
+  check(hits.length > 0, `${what}: ${role} "${name ?? '*'}"`);
+  if (!hits.length) console.log('     roles seen: ' + JSON.stringify(findAll(t, (n) => n.role === role).map((n) => n.name)));
+  return hits[0];
+}
+
+// The message box on show: its title, text and buttons; answered with `button`.
+async function messageBox(button, shotName) {
+  await visible('#msgBox');
+  const box = await page.evaluate(() => ({
+    title: document.getElementById('msgTitle').textContent,
+    text: document.getElementById('msgText').textContent,
+    buttons: [...document.querySelectorAll('#msgButtons button')].map((b) => b.textContent),
+  }));
+  await hasRole('alertdialog', box.title || undefined, 'message box');
+  if (shotName) await shot(shotName);
+  await page.evaluate((label) => {
+    [...document.querySelectorAll('#msgButtons button')].find((b) => b.textContent === label).click();
+  }, button);
+  await page.waitForFunction(() => document.getElementById('modalLayer').hidden);
+  return box;
+}
+const messageOpen = () => page.evaluate(() => !document.getElementById('modalLayer').hidden);
+
+// What the main window shows, as the native tool reports a screen.
+async function screen() {
+  return page.evaluate(() => {
+    const s = window.quib.state();
+    return {
+      level: document.getElementById('lblLevel').textContent,
+      iq: document.getElementById('lblIQ').textContent,
+      text: s.question,
+      shownText: document.getElementById('lblFrage').textContent,
+      options: [...document.querySelectorAll('#answers label')].map((l) => (l.hidden ? null : l.querySelector('span').textContent)),
+      inventory: [...document.querySelectorAll('#lstGegenstaende [role=option]')].map((o) => (o.textContent === ' ' ? '' : o.textContent)),
+    };
+  });
+}
+function nativeScreen(step) {
+  const s = step.screen;
+  return { level: s.level, iq: s.iq, text: s.text, options: s.options, inventory: s.inventory };
+}
+async function compare(step, what) {
+  const web = await screen();
+  check(web.shownText === web.text.replace(/\r\n?/g, '\n'), `${what}: the question text on show`);
+  delete web.shownText;
+  same(web, nativeScreen(native[step]), `${what}: same screen as play --json step ${step}`);
+}
+
+// Answers with option k (1..4) as a player does: a click on it, then "Antworten" with Alt+A.
+async function answer(k, step) {
+  await page.click(`#answers label:nth-child(${k}) input`);
+  await page.keyboard.down('Alt');
+  await page.keyboard.press('KeyA');
+  await page.keyboard.up('Alt');
+  await sleep(50);
+  const messages = [];
+  while (await messageOpen()) messages.push((await messageBox('OK', step === 3 ? 'msgbox-refused' : null)).text);
+  same(messages, native[step].messages.map((m) => m.replace(/\r\n?/g, '\n')), `answer ${k}: messages as play --json step ${step}`);
+  await compare(step, `answer ${k}`);
+}
+
+async function startWindow(name) {
+  const t0 = Date.now();
+  await page.goto(base, { waitUntil: 'load' });
+  await page.evaluate(() => window.quib.ready);
+  await visible('#frmIntro');
+  if (name) await shot(name + '-splash');
+  await visible('#introOK');
+  console.log(`     start window with choices after ${Date.now() - t0} ms`);
+  await hasRole('dialog', '3 Level - Demo: Anti KXQ Adventure Game', 'start window');
+  await hasRole('radiogroup', 'Wähle eine Option und klick auf OK:', 'start window');
+  await hasRole('radio', 'Lade mein gespeichertes Spiel.', 'start window');
+  await hasRole('button', 'OK', 'start window');
+  if (name) await shot(name);
+}
+
+async function chooseStart(index) {
+  await page.click(`#introOptions label:nth-child(${index + 1}) input`);
+  await page.click('#introOK');
+}
+
+try {
+  // ---- a new game ----
+  await startWindow('start');
+  await chooseStart(1);
+  await visible('#frmDaten');
+  await hasRole('dialog', 'Personalien', 'personal data window');
+  await hasRole('textbox', 'Name:', 'personal data window');
+  await page.click('#datenOK');
+  const empty = await messageBox('OK', 'msgbox-noname');
+  same([empty.title, empty.text], ['Fehler Nr. 1.304E+09', 'Auch wenn Du keinen Namen hast, gib einfach etwas ein...'], 'OK without a name: the warning');
+  await page.type('#txtName', PLAYER);
+  await page.type('#txtGroesse', 'abc');
+  const joke = await page.$eval('#txtGroesse', (e) => e.value);
+  check(joke.length === 3 && joke !== 'abc', `a joke box shows its own text as typed: "${joke}"`);
+  await shot('daten');
+  await page.click('#datenOK');
+  await visible('#frmMain');
+  check(await page.$eval('#frmDaten', (e) => e.hidden), 'the personal data window is gone');
+
+  await hasRole('dialog', 'DEMOVERSION - Mehr Infos auf: https://www.quibgame.example/', 'main window');
+  await hasRole('menubar', 'Menü', 'main window');
+  await hasRole('menuitem', 'Datei', 'main window');
+  await hasRole('radiogroup', 'Deine "schlaue" Antwort:', 'main window');
+  await hasRole('button', 'Antworten', 'main window');
+  await hasRole('checkbox', 'Mit Klick antworten', 'main window');
+  await compare(0, 'first question');
+  await shot('main');
+
+  for (let i = 0; i < BEFORE_SAVE.length; ++i) await answer(BEFORE_SAVE[i], i + 1);
+
+  // The inventory view and back.
+  await page.click('#Option2');
+  check(await page.$eval('#lstGegenstaende', (e) => !e.hidden), 'inventory view shows the list');
+  await hasRole('listbox', 'Gegenstände', 'inventory view');
+  await shot('main-inventory');
+  await page.click('#Option1');
+
+  // ---- save with F5 ----
+  const saved = await screen();
+  await page.keyboard.press('F5');
+  await visible('#frmSAV');
+  await page.evaluate(() => window.quib.idle());
+  await hasRole('dialog', 'QuibGame - Spiel speichern', 'save window');
+  await hasRole('textbox', 'Bezeichnung des Spiels', 'save window');
+  await hasRole('listbox', 'Gespeicherte Spiele', 'save window');
+  await page.type('#txtSAV', 'Beim Amt');
+  await page.keyboard.press('Enter');
+  await page.waitForFunction(() => document.querySelectorAll('#lstSAV [role=option]').length === 1);
+  check(true, 'the saved game is listed');
+  // The same name again asks before it overwrites; No keeps it as it is.
+  await page.click('#txtSAV', { clickCount: 3 });
+  await page.type('#txtSAV', 'Beim Amt');
+  await page.click('#savOK');
+  const overwrite = await messageBox('Nein', 'msgbox-overwrite');
+  same([overwrite.title, overwrite.text, overwrite.buttons], ['Warnung Nr. 21f', 'Gespeichertes Spiel überschreiben?', ['Ja', 'Nein']], 'saving under a listed name asks first');
+  await shot('sav-save');
+  await page.click('#savClose');
+  await page.waitForFunction(() => document.getElementById('frmSAV').hidden);
+
+  // ---- reload: the save is in IndexedDB ----
+  await startWindow(null);
+  await chooseStart(2);
+  await visible('#frmSAV');
+  await page.evaluate(() => window.quib.idle());
+  await hasRole('dialog', 'QuibGame - Spiel laden', 'start-up load window');
+  check(await page.$eval('#savClose', (e) => e.disabled), 'start-up load: "Schliessen" disabled before a load');
+  const names = await page.$$eval('#lstSAV [role=option]', (os) => os.map((o) => o.textContent));
+  same(names, ['Beim Amt'], 'the save survived the reload');
+  await shot('sav-startload');
+  await page.click('#lstSAV [role=option]');
+  await page.click('#savOK');
+  await page.waitForFunction(() => !document.getElementById('savClose').disabled);
+  await page.click('#savClose');
+  await visible('#frmMain');
+  const loaded = await screen();
+  same(loaded, saved, 'the loaded game shows what was saved');
+
+  // ---- load with F4 ----
+  await page.keyboard.press('F4');
+  await visible('#frmSAV');
+  await page.evaluate(() => window.quib.idle());
+  await hasRole('dialog', 'QuibGame - Spiel laden', 'load window');
+  await hasRole('option', 'Beim Amt', 'load window');
+  await shot('sav-load');
+  await page.click('#savOK');
+  await page.waitForFunction(() => document.activeElement && document.activeElement.id === 'savClose');
+  await page.click('#savClose');
+  await compare(BEFORE_SAVE.length, 'after F4 load');
+
+  // ---- the other windows ----
+  const windows = [
+    ['Statistik', 'frmStatistik', 'Statistik zum coolsten Game aller Games', 'statistik'],
+    ['Aktuelle Bewertung', 'frmBewertung', 'Aktuelle Bewertung', 'bewertung'],
+    ['Informationen zum QuibGame', 'frmInfo', 'Informationen zum QuibGame', 'info'],
+    ['Spielbeschreibung', 'frmHelp', 'Spielanleitung', 'help'],
+  ];
+  for (const [item, id, title, name] of windows) {
+    await page.click('#frmMain .title');   // the main window active hides the others
+    const menu = item === 'Statistik' || item === 'Aktuelle Bewertung' ? 'mnuOptionen' : 'mnuHilfe';
+    await page.click(`#${menu} > button`);
+    await hasRole('menu', menu === 'mnuOptionen' ? 'Optionen' : 'Hilfe', 'menu open');
+    await page.evaluate((label) => {
+      [...document.querySelectorAll('#menuBar [role=menu] button')].find((b) => b.textContent.replace(/F\d$/, '') === label).click();
+    }, item);
+    await visible('#' + id);
+    await hasRole('dialog', title, item);
+    await shot(name);
+  }
+  const stats = await page.$eval('#lblAnzahl', (e) => e.textContent);
+  check(/^QuibGame wird nun zum  \d+\. Mal gespielt\.$/.test(stats), `statistics: "${stats}"`);
+
+  // New game asks first ("Tatsächlich?"); No changes nothing.
+  await page.click('#frmMain .title');
+  await page.keyboard.press('F2');
+  const neu = await messageBox('Nein', 'msgbox-newgame');
+  same([neu.text, neu.buttons], ['Tatsächlich?', ['Ja', 'Nein']], 'F2 asks before a new game');
+  await compare(BEFORE_SAVE.length, 'new game answered No');
+
+  // ---- to game over ----
+  for (let i = 0; i < AFTER_LOAD.length; ++i) await answer(AFTER_LOAD[i], BEFORE_SAVE.length + i + 1);
+  check(native[native.length - 1].outcome === 'game_over', 'the native play ends in game over');
+  await shot('main-gameover');
+
+  await page.click('#mnuOptionen > button');
+  await page.click('#mnuOptionenHighscore');
+  await visible('#frmHighScore');
+  await hasRole('dialog', 'HighScore', 'high-score window');
+  await hasRole('listbox', 'Bestenliste', 'high-score window');
+  const lines = await page.$$eval('#lstHighScore [role=option]', (os) => os.map((o) => o.textContent));
+  check(lines.some((l) => l.includes(PLAYER)), 'the player is in the high-score list: ' + JSON.stringify(lines));
+  const row = lines.findIndex((l) => l.includes(PLAYER));
+  await page.click(`#lstHighScore [role=option]:nth-child(${row + 1})`);
+  const rating = await page.$eval('#hsLabel', (e) => e.textContent);
+  check(rating.length > 0, `the selected score's rating: "${rating}"`);
+  await shot('highscore');
+
+  check(pageErrors.length === 0, 'no errors on the page' + (pageErrors.length ? ': ' + pageErrors.join(' | ') : ''));
+
+  // The engine's times, for the benchmark.
+  const times = await page.evaluate(() => ({ boot: window.quib.bootMs, first: window.quib.firstQuestionMs, answers: window.quib.answerMs }));
+  console.log(`     boot ${times.boot.toFixed(0)} ms, first FillInForm ${times.first.toFixed(2)} ms, answers ${times.answers.map((t) => t.toFixed(2)).join(' ')} ms`);
+} catch (e) {
+  console.log('FAIL ' + (e.stack || e));
+  failures++;
+  await shot('failure').catch(() => {});
+} finally {
+  await browser.close();
+  server.close();
+  fs.rmSync(profile, { recursive: true, force: true });
+}
+
+console.log(failures ? `${failures} check(s) failed` : 'all checks passed');
+process.exit(failures ? 1 : 0);
