@@ -329,6 +329,19 @@ val IntroUnload() {
     });
 }
 
+// The same write while the run goes on (a page has no ordinary end that could wait for it). Runs
+// outside the decisions, so a question on show stays pending; its messages join the queue.
+void SaveCounters() {
+    Host& h = H();
+    if (!h.started)
+        return;
+    logic::ReplayMessages port;
+    port.BeginRun();
+    logic::IntroUnload(h.game, port);
+    for (const logic::Message& m : port.Fresh())
+        h.queue.push_back(m);
+}
+
 // ---- personal data ----
 
 void DatenLoad() {
@@ -633,6 +646,7 @@ EMSCRIPTEN_BINDINGS(quibgame) {
     function("introTick", &IntroTick);
     function("introOk", &IntroOk);
     function("introUnload", &IntroUnload);
+    function("saveCounters", &SaveCounters);
     function("datenLoad", &DatenLoad);
     function("datenChange", &DatenChange);
     function("datenOk", &DatenOk);

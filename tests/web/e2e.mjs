@@ -280,8 +280,10 @@ try {
     await hasRole('dialog', title, item);
     await shot(name);
   }
-  const stats = await page.$eval('#lblAnzahl', (e) => e.textContent);
-  check(/^QuibGame wird nun zum  \d+\. Mal gespielt\.$/.test(stats), `statistics: "${stats}"`);
+  // The play counters of the first visit were kept across the reload.
+  const stats = await page.$$eval('#lblAnzahl, #lblAntworten', (es) => es.map((e) => e.textContent));
+  same(stats, ['QuibGame wird nun zum  2. Mal gespielt.',
+    `Ausserdem hat Quib schon  ${BEFORE_SAVE.length} dumme Antworten von sich gegeben.`], 'statistics count both visits');
 
   // New game asks first ("Tatsächlich?"); No changes nothing.
   await page.click('#frmMain .title');

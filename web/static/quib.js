@@ -503,6 +503,7 @@ async function answer() {
   quib.answerMs.push(performance.now() - t0);
   render(M.mainState());
   await flushMessages();
+  saveCounters();
   await persist();
   return r.outcome;
 }
@@ -727,6 +728,18 @@ activateHandlers.frmInfo = () => centre($('frmInfo'));
 
 // ---------- the end ----------
 
+// A page has no ordinary end that could wait for IndexedDB (a closed tab runs no code): the
+// settings record with the play counters is written back whenever the page goes out of sight,
+// after every answer and every few seconds, as the start window's unload writes it at the end
+// of a desktop run.
+const COUNTERS_EVERY_TICKS = 10;
+function saveCounters() {
+  if (!M || quib.ended || introUnloaded) return;
+  M.saveCounters();
+  if (!modalOpen()) flushMessages();
+  persist();
+}
+
 async function endGame() {
   await persist();
   quib.ended = true;
@@ -864,12 +877,9 @@ function wire() {
   // A closed tab runs no unload routine that could wait for IndexedDB: the counters are written
   // whenever the page goes out of sight.
   document.addEventListener('visibilitychange', () => {
-    if (document.visibilityState === 'hidden' && M && !quib.ended && !introUnloaded) {
-      M.introUnload();
-      M.takeMessages();
-      persist();
-    }
+    if (document.visibilityState === 'hidden') saveCounters();
   });
+  window.addEventListener('pagehide', saveCounters);
 }
 
 async function start() {
@@ -893,8 +903,10 @@ async function start() {
   }
   show($('frmIntro'), false);
   // The start window's timer runs for the whole visit: it counts the seconds played.
+  let ticks = 0;
   setInterval(() => {
     if (quib.ended) return;
+    if (++ticks % COUNTERS_EVERY_TICKS === 0) saveCounters();
     if (M.introTick()) {
       revealChoices();
       $('frmIntro').focus();
