@@ -1,0 +1,28 @@
+#!/usr/bin/env bash
+# The web player's end-to-end test in headless Chromium (tests/web/e2e.mjs).
+#   tests/web/run.sh SITE SHOTS [QUIBGAME_LEVEL DATA_FOLDER]
+# SITE: the site scripts/web made (build/web/site); SHOTS: where the screenshots go. The level
+# tool and the data folder of the native reference run default to build/release's.
+# Exits 77 (skipped) when something it needs is not there: the site, Chromium, node or
+# puppeteer-core (scripts/web --e2e installs them).
+set -euo pipefail
+root=$(cd "$(dirname "$0")/../.." && pwd)
+site=${1:?usage: tests/web/run.sh SITE SHOTS [QUIBGAME_LEVEL DATA_FOLDER]}
+shots=${2:?usage: tests/web/run.sh SITE SHOTS [QUIBGAME_LEVEL DATA_FOLDER]}
+level=${3:-$root/build/release/tools/level/quibgame-level}
+data=${4:-$root/build/release/demo/data}
+modules=${QUIB_WEB_E2E:-$root/build/web/e2e}
+chromium=${CHROMIUM:-/usr/bin/chromium}
+
+skip() { echo "web e2e skipped: $*" >&2; exit 77; }
+[ -f "$site/index.html" ] && [ -f "$site/data/manifest.json" ] || skip "no site in $site (run scripts/web)"
+[ -x "$chromium" ] || skip "no Chromium at $chromium (scripts/web --e2e installs it)"
+command -v node >/dev/null || skip "no node"
+[ -d "$modules/node_modules/puppeteer-core" ] || skip "no puppeteer-core in $modules (scripts/web --e2e)"
+[ -x "$level" ] && [ -d "$data" ] || skip "no native level tool or demo data ($level, $data)"
+
+# The test runs beside its node_modules (ES modules do not look in NODE_PATH).
+cp "$root/tests/web/e2e.mjs" "$modules/e2e.mjs"
+mkdir -p "$shots"
+abs() { (cd "$1" && pwd); }
+exec env CHROMIUM="$chromium" node "$modules/e2e.mjs" "$(abs "$site")" "$(abs "$shots")" "$level" "$(abs "$data")"
