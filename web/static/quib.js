@@ -885,6 +885,9 @@ function wire() {
 async function start() {
   M = await QuibModule();
   quib.state = () => M.mainState();
+  // For the benchmark: the host and the main window's drawing.
+  quib.host = M;
+  quib.render = render;
   // Settles when the windows have finished what the last event started.
   quib.idle = () => Promise.all([savActivation, syncChain]);
   wire();
