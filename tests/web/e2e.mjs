@@ -36,7 +36,10 @@ function same(a, b, what) {
 }
 
 // ---- the native reference ----
-const native = execFileSync(levelTool, ['play', dataFolder, '--answers',
+// On a copy: a game over writes the folder's high-score table.
+const nativeData = fs.mkdtempSync(path.join(os.tmpdir(), 'quib-native-'));
+fs.cpSync(dataFolder, nativeData, { recursive: true });
+const native = execFileSync(levelTool, ['play', nativeData, '--answers',
   [...BEFORE_SAVE, ...AFTER_LOAD].join(','), '--name', PLAYER, '--json'], { encoding: 'utf8' })
   .trim().split('\n').map((l) => JSON.parse(l));
 
@@ -323,6 +326,7 @@ try {
   await browser.close();
   server.close();
   fs.rmSync(profile, { recursive: true, force: true });
+  fs.rmSync(nativeData, { recursive: true, force: true });
 }
 
 console.log(failures ? `${failures} check(s) failed` : 'all checks passed');
