@@ -200,8 +200,19 @@ try {
   await hasRole('radiogroup', 'Deine "schlaue" Antwort:', 'main window');
   await hasRole('button', 'Antworten', 'main window');
   await hasRole('checkbox', 'Mit Klick antworten', 'main window');
+  await hasRole('status', 'Level', 'main window');
+  await hasRole('status', 'IQ', 'main window');
   await compare(0, 'first question');
   await shot('main');
+  // Alt with a menu's letter opens it, Escape closes it again.
+  await page.keyboard.down('Alt');
+  await page.keyboard.press('KeyO');
+  await page.keyboard.up('Alt');
+  await hasRole('menu', 'Optionen', 'Alt+O');
+  await hasRole('menuitem', 'Aktuelle Bewertung', 'Alt+O');
+  await shot('main-menu');
+  await page.keyboard.press('Escape');
+  check(await page.$eval('#mnuOptionen .popup', (e) => e.hidden), 'Escape closes the menu');
 
   for (let i = 0; i < BEFORE_SAVE.length; ++i) await answer(BEFORE_SAVE[i], i + 1);
 

@@ -146,13 +146,13 @@ function messageBox(text, title, icon, yesNo) {
     buttons.textContent = '';
     const make = (label, result) => {
       const b = document.createElement('button');
-      b.textContent = label;
+      setCaption(b, label);
       b.addEventListener('click', () => close(result));
       buttons.append(b);
       return b;
     };
-    const first = yesNo ? make('Ja', 'yes') : make('OK', 'ok');
-    if (yesNo) make('Nein', 'no');
+    const first = yesNo ? make('&Ja', 'yes') : make('OK', 'ok');
+    if (yesNo) make('&Nein', 'no');
     const onKey = (e) => {
       if (e.key === 'Escape') { e.preventDefault(); close(yesNo ? 'no' : 'ok'); }
       else if (e.key === 'Tab') {
