@@ -144,13 +144,19 @@ async function compare(step, what) {
 
 // Answers with option k (1..4) as a player does: a click on it, then "Antworten" with Alt+A.
 async function answer(k, step) {
+  const before = await page.evaluate(() => window.quib.answered);
   await page.click(`#answers label:nth-child(${k}) input`);
   await page.keyboard.down('Alt');
   await page.keyboard.press('KeyA');
   await page.keyboard.up('Alt');
-  await sleep(50);
+  const settled = () => page.waitForFunction((n) => window.quib.answered > n ||
+    !document.getElementById('modalLayer').hidden, {}, before);
+  await settled();
   const messages = [];
-  while (await messageOpen()) messages.push((await messageBox('OK', step === 3 ? 'msgbox-refused' : null)).text);
+  while (await messageOpen()) {
+    messages.push((await messageBox('OK', step === 3 ? 'msgbox-refused' : null)).text);
+    await settled();
+  }
   same(messages, native[step].messages.map((m) => m.replace(/\r\n?/g, '\n')), `answer ${k}: messages as play --json step ${step}`);
   await compare(step, `answer ${k}`);
 }

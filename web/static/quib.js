@@ -11,6 +11,7 @@ const quib = {          // what the tests and the benchmark read
   bootMs: 0,            // navigation to a usable start window (engine up, data in IndexedDB)
   firstQuestionMs: 0,   // the main window's first FillInForm
   answerMs: [],         // the engine's time for each answer
+  answered: 0,          // answers handled to their end (messages shown, files synced)
   ended: false,
 };
 window.quib = quib;
@@ -505,6 +506,7 @@ async function answer() {
   await flushMessages();
   saveCounters();
   await persist();
+  quib.answered++;
   return r.outcome;
 }
 
