@@ -106,6 +106,10 @@ TEST(LogicReplay, EarlierMessagesAreNotShownAgainAndEarlierAnswersAreReplayed) {
     drive.port.BeginRun();
     EXPECT_THROW(decision(drive.port), QuestionPending);
     ASSERT_EQ(drive.port.Fresh().size(), 1u);
+    ASSERT_TRUE(drive.port.Pending());
+    EXPECT_EQ(drive.port.Pending()->text, "Eins?");
+    drive.port.Answer(MsgResult::Yes);
+    EXPECT_FALSE(drive.port.Pending());
 }
 
 class LogicQuestions : public LogicTest {
