@@ -67,6 +67,8 @@ class ReplayMessages : public MessagePort {
     void Reset();
     // The OK messages this run showed that no earlier run had shown, in order.
     const std::vector<Message>& Fresh() const { return fresh_; }
+    // The question the last run stopped at, until it is answered or a run begins.
+    const std::optional<Message>& Pending() const { return pending_; }
 
     MsgResult Show(std::string_view text, std::optional<std::string_view> title, MsgIcon icon,
                    MsgButtons buttons) override;

@@ -1,7 +1,6 @@
 #include "ui/FrmBewertung.h"
 
-#include "data/Ratings.h"
-#include "engine/Text.h"
+#include "logic/RatingWindows.h"
 #include "ui/Accessibility.h"
 #include "ui/RatingDisplay.h"
 #include "ui/Session.h"
@@ -13,7 +12,7 @@ namespace quib {
 FrmBewertung::FrmBewertung(Session& session) : Form(session, QStringLiteral("frmBewertung")) {
     SetFrameStyle(
         {.titleBar = true, .closeBox = true, .minMax = false, .sizable = true, .inTaskBar = true});
-    setWindowTitle(QStringLiteral("Aktuelle Bewertung"));
+    setWindowTitle(FromUtf8(logic::kBewertungTitle));
     setWindowIcon(QIcon(QStringLiteral(":/assets/quibgame-tilted-32.png")));
     SetClientSizeTw(6015, 2670);
 
@@ -41,8 +40,7 @@ void FrmBewertung::Form_Load() {
 }
 
 void FrmBewertung::Form_Activate() {
-    GameState& state = session_.game.state;
-    if (auto rating = FindRating(state, IntText(state.IQ), RatingMatch::First))
+    if (auto rating = logic::CurrentRating(session_.game.state))
         ShowRating(Label, imgBild, *rating);
     // The keyboard lands on OK (or stays on the IQ button): the rating is read there.
     Describe(cmdOK, Label->text());
@@ -55,10 +53,7 @@ void FrmBewertung::NameIQButton() {
 }
 
 void FrmBewertung::Command1_Click() {
-    GameState& state = session_.game.state;
-    // IQ is a signed 16-bit value: at 32767 it stays there.
-    state.IQ = SaturatingAdd16(state.IQ, 1);
-    Command1->setText(QString::fromStdString(IntText(state.IQ)));
+    Command1->setText(QString::fromStdString(logic::RaiseIQ(session_.game.state)));
     NameIQButton();
     Form_Activate();
 }

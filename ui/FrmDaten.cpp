@@ -1,23 +1,19 @@
 #include "ui/FrmDaten.h"
 
-#include "engine/Text.h"
+#include "logic/PersonalData.h"
 #include "ui/FrmMain.h"
 #include "ui/Session.h"
 
-#include <algorithm>
-#include <cmath>
-
 namespace quib {
 
-const char* const FrmDaten::kHeights[4] = {
-    "Bald so gross wie Papi",
-    "1.740941857395205928429482948274838472937498492749274m",
-    "durschnittlich",
-    "8'6\"ft",
-};
-const char* const FrmDaten::kHairColours[4] = {"fahl braun", "kahl", "schimmelgrün", "nikotingelb"};
-const char* const FrmDaten::kEyeColours[4] = {"milchig grau", "blaugeschlagen", "rot blutend",
-                                              "scheissbraun"};
+const char* const FrmDaten::kHeights[4] = {logic::kHeights[0].data(), logic::kHeights[1].data(),
+                                           logic::kHeights[2].data(), logic::kHeights[3].data()};
+const char* const FrmDaten::kHairColours[4] = {
+    logic::kHairColours[0].data(), logic::kHairColours[1].data(), logic::kHairColours[2].data(),
+    logic::kHairColours[3].data()};
+const char* const FrmDaten::kEyeColours[4] = {
+    logic::kEyeColours[0].data(), logic::kEyeColours[1].data(), logic::kEyeColours[2].data(),
+    logic::kEyeColours[3].data()};
 
 FrmDaten::FrmDaten(Session& session) : Form(session, QStringLiteral("frmDaten")) {
     SetFrameStyle({.titleBar = false,
@@ -77,23 +73,18 @@ FrmDaten::FrmDaten(Session& session) : Form(session, QStringLiteral("frmDaten"))
     setTabOrder(Command1, Command2);
 }
 
-QString FrmDaten::PickEntry(const char* const (&table)[4]) {
-    // The random port seeds itself from the time of day before each draw.
-    double r = session_.random.Next01();
-    int k = std::clamp(static_cast<int>(std::floor(r * 4)), 0, 3);
-    return QString::fromUtf8(table[k]);
-}
-
 void FrmDaten::Form_Load() {
     CentreOnScreen();
-    FakeHeight = PickEntry(kHeights);
-    FakeHairColour = PickEntry(kHairColours);
-    FakeEyeColour = PickEntry(kEyeColours);
+    const logic::PreparedJokes jokes = logic::PickJokes(session_.random);
+    FakeHeight = QString::fromStdString(jokes.height);
+    FakeHairColour = QString::fromStdString(jokes.hairColour);
+    FakeEyeColour = QString::fromStdString(jokes.eyeColour);
     txtName->setFocus();
 }
 
 void FrmDaten::ApplyChangeRule(QLineEdit* box, const QString& prepared) {
-    QString shown = prepared.left(box->text().size());
+    const QString shown = QString::fromStdString(logic::JokeBoxText(
+        prepared.toStdString(), static_cast<std::size_t>(box->text().size())));
     // Setting the text changes it once more; that change finds the text as it should be.
     if (box->text() != shown)
         box->setText(shown);
@@ -111,31 +102,17 @@ void FrmDaten::txtAugenfarbe_Change() {
 }
 
 void FrmDaten::Command1_Click() {
-    if (txtName->text().isEmpty()) {
-        session_.Message("Auch wenn Du keinen Namen hast, gib einfach etwas ein...",
-                         "Fehler Nr. 1.304E+09", MsgIcon::Warning);
+    const auto text = [](const QLineEdit* box) { return box->text().toStdString(); };
+    const logic::Outcome outcome = logic::PersonalDataOK(
+        session_.game, {text(txtName), text(txtGrösse), text(txtHaarfarbe), text(txtAugenfarbe)},
+        session_.messages);
+    if (outcome.focus == "txtName")
         txtName->setFocus();
-        return;
-    }
-    SaveRecord& player = session_.game.state.Player;
-    auto bytes = [](const QLineEdit* box) { return Utf8ToCp1252(box->text().toStdString()); };
-    player.PlayerName = bytes(txtName); // cut to 60 characters by the field
-    // A joke box that shows something stores what it shows; an empty one its placeholder.
-    player.Height = txtGrösse->text().isEmpty() ? std::string("(keine Angabe)") : bytes(txtGrösse);
-    player.HairColour =
-        txtHaarfarbe->text().isEmpty() ? std::string("(streng geheim)") : bytes(txtHaarfarbe);
-    player.EyeColour =
-        txtAugenfarbe->text().isEmpty() ? std::string("(bin blind...)") : bytes(txtAugenfarbe);
-    session_.frmMain.Show();
-    session_.frmDaten.Unload();
+    session_.Apply(outcome);
 }
 
 void FrmDaten::Command2_Click() {
-    session_.Message(
-        "Sorry, hier kann ich Dir nicht helfen. Falls Du Deine Augenfarbe nicht sehen kannst, wäre "
-        "ein "
-        "Spiegel recht praktisch... Sonst frag' Deine Mutti, sie kann Dir bestimmt helfen!",
-        std::nullopt);
+    logic::PersonalDataHelp(session_.messages);
 }
 
 } // namespace quib

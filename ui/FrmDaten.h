@@ -35,7 +35,6 @@ class FrmDaten : public Form {
   private:
     // Shows as many characters of the prepared text as the box holds, caret at the end.
     static void ApplyChangeRule(QLineEdit* box, const QString& prepared);
-    QString PickEntry(const char* const (&table)[4]);
 };
 
 } // namespace quib

@@ -1,9 +1,8 @@
 #include "ui/FrmHighScore.h"
 
-#include "data/Ratings.h"
 #include "engine/HighScores.h"
-#include "engine/Level.h"
 #include "engine/Text.h"
+#include "logic/RatingWindows.h"
 #include "ui/Accessibility.h"
 #include "ui/ListBox.h"
 #include "ui/RatingDisplay.h"
@@ -16,19 +15,6 @@
 namespace quib {
 
 namespace {
-
-// The numeric value of a score text: an optional minus sign and the digits that follow it;
-// anything else ends the number.
-int ScoreValue(std::string_view s) {
-    std::size_t i = 0;
-    const bool negative = i < s.size() && s[i] == '-';
-    if (negative)
-        ++i;
-    int value = 0;
-    for (; i < s.size() && s[i] >= '0' && s[i] <= '9' && value < 100000; ++i)
-        value = value * 10 + (s[i] - '0');
-    return negative ? -value : value;
-}
 
 // The lines of the table as list entries, each converted as it is built: a table of many
 // thousand lines is listed at once. Windows-1252 is Latin-1 but for the bytes 0x80 to 0x9F, so a
@@ -51,7 +37,7 @@ QStringList ListEntries(const GameState& state) {
 FrmHighScore::FrmHighScore(Session& session) : Form(session, QStringLiteral("frmHighScore")) {
     SetFrameStyle(
         {.titleBar = true, .closeBox = true, .minMax = true, .sizable = true, .inTaskBar = true});
-    setWindowTitle(QStringLiteral("HighScore"));
+    setWindowTitle(FromUtf8(logic::kHighScoreTitle));
     setWindowIcon(QIcon(QStringLiteral(":/assets/quibgame-tilted-32.png")));
     SetClientSizeTw(6270, 4695);
 
@@ -107,36 +93,27 @@ void FrmHighScore::lstHighScore_Click() {
     QListWidgetItem* item = lstHighScore->currentItem();
     if (!item || !item->isSelected())
         return;
-    // The score stands in the last four characters of an entry line; a header line ends in
-    // blanks.
-    const std::string s = Trim(item->text().right(4).toStdString());
-    GameState& state = session_.game.state;
-    if (s.empty()) {
+    const logic::LineRating shown =
+        logic::HighScoreLineRating(session_.game.state, item->text().toStdString());
+    switch (shown.kind) {
+    case logic::LineRating::Kind::Cleared:
         imgBild->hide();
         SetCaption(Label, QString());
-    } else if (ScoreValue(s) < 0) {
-        SetCaption(Label, QStringLiteral("Mit diesem IQ bist Du weniger als lebensfähig."));
-        imgBild->show();
-        LoadOwnSizePicture(imgBild,
-                           PictureFile(state, "IQPic_00.gif").value_or(std::filesystem::path()));
-    } else if (auto rating = FindRating(state, s, RatingMatch::Last)) {
-        ShowRating(Label, imgBild, *rating);
+        break;
+    case logic::LineRating::Kind::Shown:
+        ShowRating(Label, imgBild, shown.rating);
+        break;
+    case logic::LineRating::Kind::Unchanged:
+        break;
     }
     // The keyboard stays on the list: the rating of the selected entry is read there.
     Describe(lstHighScore, Label->text());
 }
 
 void FrmHighScore::cmdLöschen_Click() {
-    if (session_.Message("HighScore kaltblütig killen?", std::nullopt, MsgIcon::Question,
-                         MsgButtons::YesNo) != MsgResult::Yes)
+    if (!logic::ClearHighScoreTable(session_.game, session_.messages))
         return;
-    try {
-        ClearHighScores(session_.game.state);
-    } catch (const FileError& e) {
-        session_.ReportFileError(e, "Die HighScore-Liste konnte nicht gelöscht werden.");
-        return;
-    }
-    SetCaption(Label, QStringLiteral("alles futsch!"));
+    SetCaption(Label, FromUtf8(logic::kClearedText));
     imgBild->hide();
     Form_Activate();
 }

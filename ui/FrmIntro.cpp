@@ -1,8 +1,6 @@
 #include "ui/FrmIntro.h"
 
-#include "data/SaveStore.h"
-#include "data/Settings.h"
-#include "engine/Level.h"
+#include "logic/Intro.h"
 #include "ui/BuiltInImage.h"
 #include "ui/FrmDaten.h"
 #include "ui/FrmHelp.h"
@@ -14,13 +12,6 @@
 #include <QPixmap>
 
 namespace quib {
-
-namespace {
-
-constexpr const char* kRenamedCaption =
-    "Leider kann ich nicht richtig lesen und muss immer hirnlos drauflosklicken...";
-
-} // namespace
 
 // An assistive technology reads the window's controls, hidden ones included: when one turns on
 // before the reveal, the choices are made at once.
@@ -39,12 +30,9 @@ struct FrmIntro::ScreenReaderWatch : QAccessible::ActivationObserver {
 };
 
 const char* const FrmIntro::kOptionCaptions[6] = {
-    "Was muss ich tun? Was heisst \"Option\", was heisst \"OK\"?",
-    "Ich möchte  ein neues Spiel beginnen, bitte im einfachsten Modus, wenn das machbar ist.",
-    "Lade mein gespeichertes Spiel.",
-    "Ich bin zum ersten Mal hier. Gibt's hier vielleicht irgendwo eine Spielanleitung?",
-    "Oh ja! Wow, das QuibGame! Ich liebe Quib Wuttgerst!",
-    "Gnade! Nein! Ich wollte dieses Spiel gar nicht starten, es war ein Versehen!",
+    logic::kIntroOptionCaptions[0].data(), logic::kIntroOptionCaptions[1].data(),
+    logic::kIntroOptionCaptions[2].data(), logic::kIntroOptionCaptions[3].data(),
+    logic::kIntroOptionCaptions[4].data(), logic::kIntroOptionCaptions[5].data(),
 };
 
 FrmIntro::FrmIntro(Session& session) : Form(session, QStringLiteral("frmIntro")) {
@@ -53,13 +41,13 @@ FrmIntro::FrmIntro(Session& session) : Form(session, QStringLiteral("frmIntro"))
                    .minMax = false,
                    .sizable = false,
                    .inTaskBar = false});
-    setWindowTitle(QStringLiteral("3 Level - Demo: Anti KXQ Adventure Game"));
+    setWindowTitle(FromUtf8(logic::kIntroTitle));
     setWindowIcon(ProgramIcon());
     SetClientSizeTw(7605, 4770);
 
     Timer1 = new QTimer(this);
     Timer1->setObjectName(QStringLiteral("Timer1"));
-    Timer1->setInterval(1000);
+    Timer1->setInterval(logic::kIntroTickMilliseconds);
     connect(Timer1, &QTimer::timeout, this, [this] { Guard([this] { Timer1_Timer(); }); });
 
     // The splash lies behind every other control and reaches past the client area.
@@ -87,7 +75,7 @@ void FrmIntro::MakeChoices() {
     choicesMade_ = true;
     // Made after the splash, the frame, the options and OK lie in front of it, in this order.
     fraWahl.control_ = MakeFrame(this, QStringLiteral("fraWahl"),
-                                 QStringLiteral("Wähle eine Option und klick auf OK:"),
+                                 FromUtf8(logic::kIntroFrameCaption),
                                  QRect(240, 240, 7095, 3375), UiFont(8.25, true));
     // The frame and the options cover the splash where they lie.
     fraWahl.control_->setAutoFillBackground(true);
@@ -124,27 +112,18 @@ void FrmIntro::MakeChoices() {
 
 void FrmIntro::Form_Load() {
     CentreOnScreen();
-    if (!LoadSettings(session_.game, session_.messages, session_.EndPort()))
+    if (!logic::IntroLoad(session_.game, session_.messages, session_.EndPort()))
         return;
     Timer1->start();
 }
 
 void FrmIntro::Form_Unload() {
     Timer1->stop();
-    try {
-        SaveSettings(session_.game);
-    } catch (const FileError& e) {
-        session_.ReportFileError(e, "Die Spielstatistik konnte nicht gespeichert werden. "
-                                    "Die Einstellungsdatei bleibt, wie sie vor diesem Spiel war.");
-    }
+    logic::IntroUnload(session_.game, session_.messages);
 }
 
 void FrmIntro::Timer1_Timer() {
-    session_.game.settings.Seconds = SaturatingAdd32(session_.game.settings.Seconds, 1);
-    if (IntroTicks >= 3)
-        return;
-    ++IntroTicks;
-    if (IntroTicks == 3) {
+    if (logic::IntroTick(session_.game, IntroTicks)) {
         MakeChoices();
         cmdOK->setVisible(true);
         fraWahl->setVisible(true);
@@ -159,67 +138,16 @@ void FrmIntro::Timer1_Timer() {
     }
 }
 
-void FrmIntro::HandOverToPersonalData() {
-    session_.frmDaten.Show();
-    session_.frmIntro.Hide();
-}
-
 void FrmIntro::cmdOK_Click() {
-    GameState& state = session_.game.state;
     int selected = -1;
     for (int i = 0; i < 6 && selected < 0; ++i)
         if (Opt[i]->isChecked())
             selected = i;
-
-    switch (selected) {
-    case 0:
-        session_.Message(
-            "Deine idiodische Frage muss bestraft werden. Du beginnst das Spiel mit erschwerten "
-            "Bedingungen, das heisst, Dein Anfangs-IQ wird auf -10 gesetzt!",
-            "Fehler Nr. 12,3433:42,443");
-        state.IQ = -10;
-        state.Inventory[0].Name = "IQ";
-        state.Inventory[0].Count = -10;
-        HandOverToPersonalData();
-        break;
-    case 1:
-        HandOverToPersonalData();
-        break;
-    case 2:
-        if (AnyGameSaved(state)) {
-            state.SaveDialogMode = "1LAD";
-            session_.frmSAV.Show();
-            session_.frmIntro.Hide();
-        } else {
-            session_.Message("Du Schleimsack hast noch gar kein Spiel abgespeichert, und "
-                             "wahrscheinlich auch noch "
-                             "gar nie eins gespielt!",
-                             "Fehler in {4R39-3992-0030-4FF3}");
-        }
-        break;
-    case 3:
-        session_.frmHelp.Show();
-        break;
-    case 4:
-        session_.Message(
-            "Zugang verweigert!\rFans von Quib Wuttgerst haben hier nichts verloren. Wer so etwas "
-            "freiwillig sagt, braucht kein Spiel, sondern dringend einen Termin beim Onkel Doktor. "
-            "Das Programm schützt sich jetzt vor Dir und beendet sich.",
-            "Schwerer Ausnahmefehler 0E in Modul FANFILTR.DLL bei 0137:BFF9A5D0");
-        session_.EndAtOnce();
-        break;
-    case 5:
-        session_.Message("Quib Wuttgerst kennt keine Gnade\r\r(er kennt eigentlich prinzipiell "
-                         "NICHTS, sonst könnte "
-                         "man ja noch meinen er sei so ein linksextremer Intellektueller!)",
-                         std::nullopt);
-        HandOverToPersonalData();
-        break;
-    default:
+    const logic::IntroOutcome outcome = logic::IntroChoice(session_.game, selected, session_.messages);
+    if (outcome.renameOptions)
         for (OptionButton* option : Opt)
-            option->setText(QString::fromUtf8(kRenamedCaption));
-        break;
-    }
+            option->setText(FromUtf8(logic::kIntroRenamedCaption));
+    session_.Apply(outcome);
 }
 
 } // namespace quib

@@ -77,7 +77,6 @@ class FrmIntro : public Form {
   private:
     // Makes the frame, the options and OK, hidden, unless they exist already.
     void MakeChoices();
-    void HandOverToPersonalData();
 
     // Makes the choices when an assistive technology turns on later.
     struct ScreenReaderWatch;

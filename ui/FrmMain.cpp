@@ -2,6 +2,7 @@
 
 #include "engine/Answering.h"
 #include "engine/Level.h"
+#include "logic/MainMenu.h"
 #include "ui/Accessibility.h"
 #include "ui/BuiltInImage.h"
 #include "ui/FrmBewertung.h"
@@ -22,8 +23,7 @@ namespace quib {
 FrmMain::FrmMain(Session& session) : Form(session, QStringLiteral("frmMain")) {
     SetFrameStyle(
         {.titleBar = true, .closeBox = true, .minMax = false, .sizable = true, .inTaskBar = true});
-    setWindowTitle(QStringLiteral("DEMOVERSION - Mehr Infos auf: ") +
-                   QString::fromUtf8(kWebAddress));
+    setWindowTitle(FromUtf8(logic::kMainTitle));
     setWindowIcon(ProgramIcon());
 
     auto* layout = new QVBoxLayout(this);
@@ -119,45 +119,41 @@ void FrmMain::CreateControls() {
 }
 
 void FrmMain::CreateMenus() {
-    auto item = [this](QMenu* menu, const char* name, const QString& caption,
-                       QKeySequence key = {}) {
-        QAction* action = menu->addAction(caption);
-        action->setObjectName(QString::fromUtf8(name));
-        if (!key.isEmpty())
-            action->setShortcut(key);
-        return action;
+    auto text = [](std::string_view t) {
+        return QString::fromUtf8(t.data(), static_cast<qsizetype>(t.size()));
     };
-    auto separator = [](QMenu* menu, const char* name) {
-        QAction* action = menu->addSeparator();
-        action->setObjectName(QString::fromUtf8(name));
-        return action;
+    for (const logic::Menu& menu : logic::MenuBar()) {
+        QMenu* qmenu = menuBar->addMenu(text(menu.caption));
+        qmenu->setObjectName(text(menu.name));
+        for (const logic::MenuEntry& entry : menu.entries) {
+            QAction* action =
+                entry.command ? qmenu->addAction(text(entry.caption)) : qmenu->addSeparator();
+            action->setObjectName(text(entry.name));
+            if (!entry.key.empty())
+                action->setShortcut(QKeySequence(text(entry.key)));
+        }
+    }
+    auto menu = [this](const char* name) {
+        return menuBar->findChild<QMenu*>(QString::fromUtf8(name), Qt::FindDirectChildrenOnly);
     };
-
-    mnuDatei = menuBar->addMenu(QStringLiteral("&Datei"));
-    mnuDatei->setObjectName(QStringLiteral("mnuDatei"));
-    mnuDateiNeu =
-        item(mnuDatei, "mnuDateiNeu", QStringLiteral("&Neues Spiel beginnen"), Qt::Key_F2);
-    mnuDateiTrennung2 = separator(mnuDatei, "mnuDateiTrennung2");
-    mnuDateiLaden = item(mnuDatei, "mnuDateiLaden", QStringLiteral("&Laden"), Qt::Key_F4);
-    mnuDateiSichern = item(mnuDatei, "mnuDateiSichern", QStringLiteral("&Sichern"), Qt::Key_F5);
-    mnuDateiTrennung1 = separator(mnuDatei, "mnuDateiTrennung1");
-    mnuDateiBeenden = item(mnuDatei, "mnuDateiBeenden", QStringLiteral("&Beenden"));
-
-    mnuOptionen = menuBar->addMenu(QStringLiteral("&Optionen"));
-    mnuOptionen->setObjectName(QStringLiteral("mnuOptionen"));
-    mnuOptionenHighscore =
-        item(mnuOptionen, "mnuOptionenHighscore", QStringLiteral("&HighScore betrachten"));
-    mnuBewertung =
-        item(mnuOptionen, "mnuBewertung", QStringLiteral("&Aktuelle Bewertung"), Qt::Key_F9);
-    mnuOptStatistik = item(mnuOptionen, "mnuOptStatistik", QStringLiteral("&Statistik"));
-
-    mnuHilfe = menuBar->addMenu(QStringLiteral("&Hilfe"));
-    mnuHilfe->setObjectName(QStringLiteral("mnuHilfe"));
-    // F1 shows the instructions window, as the start window's third choice does.
-    mnuHilfeSpielbeschreibung = item(mnuHilfe, "mnuHilfeSpielbeschreibung",
-                                     QStringLiteral("&Spielbeschreibung"), Qt::Key_F1);
-    mnuHilfeTrennlinie = separator(mnuHilfe, "mnuHilfeTrennlinie");
-    mnuHilfeInfo = item(mnuHilfe, "mnuHilfeInfo", QStringLiteral("Informationen zum QuibGame"));
+    auto action = [this](const char* name) {
+        return menuBar->findChild<QAction*>(QString::fromUtf8(name));
+    };
+    mnuDatei = menu("mnuDatei");
+    mnuOptionen = menu("mnuOptionen");
+    mnuHilfe = menu("mnuHilfe");
+    mnuDateiNeu = action("mnuDateiNeu");
+    mnuDateiTrennung2 = action("mnuDateiTrennung2");
+    mnuDateiLaden = action("mnuDateiLaden");
+    mnuDateiSichern = action("mnuDateiSichern");
+    mnuDateiTrennung1 = action("mnuDateiTrennung1");
+    mnuDateiBeenden = action("mnuDateiBeenden");
+    mnuOptionenHighscore = action("mnuOptionenHighscore");
+    mnuBewertung = action("mnuBewertung");
+    mnuOptStatistik = action("mnuOptStatistik");
+    mnuHilfeSpielbeschreibung = action("mnuHilfeSpielbeschreibung");
+    mnuHilfeTrennlinie = action("mnuHilfeTrennlinie");
+    mnuHilfeInfo = action("mnuHilfeInfo");
 }
 
 void FrmMain::WireEvents() {
@@ -213,12 +209,7 @@ void FrmMain::Form_Load() {
 }
 
 void FrmMain::Form_Activate() {
-    session_.frmInfo.Hide();
-    session_.frmBewertung.Hide();
-    session_.frmHelp.Hide();
-    session_.frmHighScore.Hide();
-    session_.frmSAV.Hide();
-    session_.frmStatistik.Hide();
+    session_.Apply(logic::MainActivated());
 }
 
 void FrmMain::Form_Unload() {
@@ -258,64 +249,36 @@ void FrmMain::HideInventoryRows(bool hidden) {
         lstGegenstände->setRowHidden(row, hidden);
 }
 
+void FrmMain::RunCommand(logic::MenuCommand command) {
+    session_.Apply(logic::RunMenuCommand(session_.game, command, *this, session_.messages));
+}
+
 void FrmMain::mnuDateiNeu_Click() {
-    if (session_.Message("Tatsächlich?", "", MsgIcon::Question, MsgButtons::YesNo) !=
-        MsgResult::Yes)
-        return;
-    // IQ 0, level 1, question 1, empty inventory; the player's data stays.
-    session_.game.state.StartNewGame();
-    FillInList(session_.game.state, *this);
-    FillInForm(session_.game.state, *this);
+    RunCommand(logic::MenuCommand::NewGame);
 }
-
 void FrmMain::mnuDateiLaden_Click() {
-    session_.game.state.SaveDialogMode = "LOAD";
-    session_.frmSAV.Show();
+    RunCommand(logic::MenuCommand::Load);
 }
-
 void FrmMain::mnuDateiSichern_Click() {
-    session_.game.state.SaveDialogMode = "SAVE";
-    session_.frmSAV.Show();
+    RunCommand(logic::MenuCommand::Save);
 }
-
 void FrmMain::mnuDateiBeenden_Click() {
-    const char* question = "Sorry die dumme Frage, doch rein theoretisch könnte es doch möglich "
-                           "sein, dass Du vergessen hast, das Spiel "
-                           "zu speichern. Es wäre eigentlich auch verstellbar, dass Du aus "
-                           "Versehen auf 'beenden' geklickt hast. "
-                           "Deshalb:\r\rWillst Du das Spiel wirklich verlassen?";
-    if (session_.Message(question, "Adio", MsgIcon::Question, MsgButtons::YesNo) != MsgResult::Yes)
-        return;
-    session_.frmIntro.Unload();
-    std::string goodbye = "Danke fürs Spielen vom prima Anti KXQ Adventure Game - Demo!\r\rDiese "
-                          "Demo Version besteht aus 3 Levels, "
-                          "wir hoffen es werden bald mehr!\r\rSchreib uns deine Meinung zu diesem "
-                          "Game. Wir suchen auch immer Leute, "
-                          "die weitere Levels oder Grafiken/Bilder für dieses coole Game machen "
-                          "wollen. Neue Levels kann man ganz "
-                          "einfach mit dem Level-Editor machen, den du zusammen mit dem Game "
-                          "erhalten haben solltest.\r\rEmail: ";
-    goodbye += kMailAddress;
-    goodbye += "\rHomepage: ";
-    goodbye += kWebAddress;
-    session_.Message(goodbye, std::nullopt, MsgIcon::None);
-    session_.EndAtOnce();
+    RunCommand(logic::MenuCommand::Quit);
 }
-
 void FrmMain::mnuOptionenHighscore_Click() {
-    session_.frmHighScore.Show();
+    RunCommand(logic::MenuCommand::HighScore);
 }
 void FrmMain::mnuBewertung_Click() {
-    session_.frmBewertung.Show();
+    RunCommand(logic::MenuCommand::Rating);
 }
 void FrmMain::mnuOptStatistik_Click() {
-    session_.frmStatistik.Show();
+    RunCommand(logic::MenuCommand::Statistics);
 }
 void FrmMain::mnuHilfeSpielbeschreibung_Click() {
-    session_.frmHelp.Show();
+    RunCommand(logic::MenuCommand::Instructions);
 }
 void FrmMain::mnuHilfeInfo_Click() {
-    session_.frmInfo.Show();
+    RunCommand(logic::MenuCommand::Info);
 }
 
 void FrmMain::SetQuestionText(const std::string& text) {

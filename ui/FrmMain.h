@@ -3,6 +3,7 @@
 // IQ, the answer button, and the menus. It is the display port of the rules (MainView), and
 // whenever it becomes the active window it hides the secondary windows.
 #include "engine/MainView.h"
+#include "logic/MainMenu.h"
 #include "ui/Controls.h"
 
 #include <QAction>
@@ -57,8 +58,8 @@ class FrmMain : public Form, public MainView {
     void ShowPictureView() override;
     void FocusAnswerButton() override;
 
-    static constexpr const char* kWebAddress = "https://www.quibgame.example/";
-    static constexpr const char* kMailAddress = "quib@quibgame.example";
+    static constexpr const char* kWebAddress = logic::kWebAddress.data();
+    static constexpr const char* kMailAddress = logic::kMailAddress.data();
 
     QLabel* imgBild = nullptr;
     QListWidget* lstGegenstände = nullptr;
@@ -83,7 +84,10 @@ class FrmMain : public Form, public MainView {
 
   private:
     void CreateControls();
+    // The menus as the window logic lists them, with the same names.
     void CreateMenus();
+    // A command of the menu, decided by the window logic.
+    void RunCommand(logic::MenuCommand command);
     void WireEvents();
 
     QWidget* client_ = nullptr;

@@ -2,6 +2,7 @@
 
 #include "data/SaveStore.h"
 #include "engine/Text.h"
+#include "logic/MainMenu.h"
 #include "ui/Accessibility.h"
 #include "ui/BuiltInImage.h"
 #include "ui/FrmMain.h"
@@ -15,13 +16,6 @@
 #include <algorithm>
 
 namespace quib {
-
-namespace {
-
-constexpr const char* kSavePrompt = "Gib eine Bezeichnung für das zu speichernde Spiel ein:";
-constexpr const char* kLoadPrompt = "Wähle ein zu ladendes Spiel:";
-
-} // namespace
 
 // The saved games' names for lstSAV, read from the header file a block at a time as the list
 // shows them, and kept for a few blocks only: a header file of any size makes a list of that many
@@ -109,16 +103,13 @@ class ListModelPort : public SaveListPort {
     SaveNamesModel* model_;
 };
 
-std::string TrimmedUtf8(const QString& text) {
-    return Trim(text.toStdString());
-}
-
 } // namespace
 
-FrmSAV::FrmSAV(Session& session) : Form(session, QStringLiteral("frmSAV")) {
+FrmSAV::FrmSAV(Session& session)
+    : Form(session, QStringLiteral("frmSAV")), logic_(session.game) {
     SetFrameStyle(
         {.titleBar = true, .closeBox = true, .minMax = false, .sizable = true, .inTaskBar = true});
-    setWindowTitle(QStringLiteral("QuibGame "));
+    setWindowTitle(FromUtf8(logic::kSaveWindowTitle));
     setWindowIcon(ProgramIcon());
     SetClientSizeTw(7485, 4560);
 
@@ -126,7 +117,7 @@ FrmSAV::FrmSAV(Session& session) : Form(session, QStringLiteral("frmSAV")) {
     lblSAV = MakeLabel(this, QStringLiteral("lblSAV"), QStringLiteral("lblSAV"),
                        QRect(240, 240, 570, 195), bold, true);
     txtSAV = MakeTextBox(this, QStringLiteral("txtSAV"), QRect(240, 600, 6975, 285), UiFont());
-    txtSAV->setMaxLength(100);
+    txtSAV->setMaxLength(logic::kSaveNameMaxLength);
     txtSAV->setAccessibleName(QStringLiteral("Bezeichnung des Spiels"));
     lblSAV->setBuddy(txtSAV);
     txtSAV->installEventFilter(this);
@@ -184,18 +175,9 @@ void FrmSAV::Form_Load() {
     CentreOnScreen();
 }
 
-bool FrmSAV::SaveMode() const {
-    return session_.game.state.SaveDialogMode.Str() == "SAVE";
-}
-
-bool FrmSAV::LoadMode() const {
-    const std::string mode = session_.game.state.SaveDialogMode.Str();
-    return mode == "LOAD" || mode == "1LAD";
-}
-
 void FrmSAV::Form_Activate() {
-    // At start-up there is no game to go back to until one has been loaded.
-    if (session_.game.state.SaveDialogMode.Str() == "1LAD" && !gameLoaded_)
+    const logic::SaveWindowLook look = logic_.Activate();
+    if (look.disableClose)
         cmdSchliessen->setEnabled(false);
     refilling_ = true;
     ListModelPort(names_).Clear();
@@ -203,25 +185,18 @@ void FrmSAV::Form_Activate() {
     txtSAV->clear();
     Describe(txtSAV, QString());
     Describe(cmdSchliessen, QString());
-    // Both modes have the same title; screen readers tell them apart by the name.
-    if (SaveMode())
-        setAccessibleName(QStringLiteral("QuibGame - Spiel speichern"));
-    else if (LoadMode())
-        setAccessibleName(QStringLiteral("QuibGame - Spiel laden"));
-    if (SaveMode()) {
-        cmdOK->setText(QStringLiteral("&Speichern"));
-        SetCaption(lblSAV, QString::fromUtf8(kSavePrompt));
-        txtSAV->setReadOnly(false);
-    } else if (LoadMode()) {
-        cmdOK->setText(QStringLiteral("&Laden"));
-        SetCaption(lblSAV, QString::fromUtf8(kLoadPrompt));
-        txtSAV->setReadOnly(true);
+    if (look.mode != logic::SaveMode::Unknown) {
+        // Both modes have the same title; screen readers tell them apart by the name.
+        setAccessibleName(QString::fromStdString(look.accessibleName));
+        cmdOK->setText(QString::fromStdString(look.okCaption));
+        SetCaption(lblSAV, QString::fromStdString(look.prompt));
+        txtSAV->setReadOnly(look.textReadOnly);
     }
     RefreshList();
     // Saving starts with typing a name, loading with picking a game.
-    if (SaveMode()) {
+    if (look.focus == "txtSAV") {
         txtSAV->setFocus();
-    } else if (LoadMode()) {
+    } else if (look.focus == "lstSAV") {
         lstSAV->setFocus();
         // The entry that has the keyboard is the selected one, as a screen reader tells it:
         // "Laden" then loads it rather than doing nothing.
@@ -244,57 +219,33 @@ void FrmSAV::RefreshList() {
     refilling_ = true;
     lineWidth_->Reset();
     ListModelPort port(names_);
-    Attempt("Die gespeicherten Spiele konnten nicht gelesen werden.",
-            [&] { ListeAktualisieren(session_.game.state, port); });
+    logic_.RefreshList(port, session_.messages);
     refilling_ = false;
 }
 
-bool FrmSAV::Attempt(const char* what, const std::function<void()>& step) {
-    try {
-        step();
-        return true;
-    } catch (const FileError& e) {
-        session_.ReportFileError(e, what);
-        return false;
+void FrmSAV::Finish(const logic::SaveStep& step, const QString& typed) {
+    if (step.clearText)
+        txtSAV->clear();
+    // Nothing on the screen moves where the keyboard is: a screen reader is told here.
+    if (step.saved)
+        Describe(txtSAV, QStringLiteral("Gespeichert: ") + typed.trimmed());
+    if (step.loaded) {
+        cmdSchliessen->setEnabled(true);
+        Describe(cmdSchliessen, QStringLiteral("Spiel geladen"));
     }
+    if (step.refreshList)
+        RefreshList();
+    // After a load the next step is back to the game: Enter or Space on "Schliessen".
+    if (step.loaded)
+        cmdSchliessen->setFocus();
 }
 
 void FrmSAV::cmdOK_Click() {
-    if (TrimmedUtf8(txtSAV->text()).empty())
-        return;
-    GameState& state = session_.game.state;
-    bool loaded = false;
-    if (SaveMode()) {
-        // The list's entries are the names it shows, read from the file as it was listed.
-        bool saved = false;
-        Attempt("Das Spiel konnte nicht gespeichert werden. Die gespeicherten Spiele sind "
-                "unverändert.",
-                [&] {
-                    saved = SaveGameListed(state, txtSAV->text().toStdString(), names_->Names(),
-                                           session_.messages);
-                });
-        // Nothing on the screen moves where the keyboard is: a screen reader is told here.
-        if (saved)
-            Describe(txtSAV, QStringLiteral("Gespeichert: ") + txtSAV->text().trimmed());
-    } else if (LoadMode()) {
-        txtSAV->clear();
-        const int row = SelectedRow();
-        // The text box is only filled by selecting an entry, so one is selected here.
-        if (row >= 0) {
-            FrmMain& main = session_.frmMain.Load();
-            Attempt("Das Spiel konnte nicht geladen werden.",
-                    [&] { loaded = LoadGame(state, row + 1, main); });
-            if (loaded) {
-                gameLoaded_ = true;
-                cmdSchliessen->setEnabled(true);
-                Describe(cmdSchliessen, QStringLiteral("Spiel geladen"));
-            }
-        }
-    }
-    RefreshList();
-    // After a load the next step is back to the game: Enter or Space on "Schliessen".
-    if (loaded)
-        cmdSchliessen->setFocus();
+    const QString typed = txtSAV->text();
+    const logic::SaveStep step = logic_.Ok(
+        typed.toStdString(), SelectedRow(), names_->Names(),
+        [this]() -> MainView& { return session_.frmMain.Load(); }, session_.messages);
+    Finish(step, typed);
 }
 
 bool FrmSAV::txtSAV_KeyPress(int keyAscii) {
@@ -325,32 +276,22 @@ void FrmSAV::lstSAV_Click() {
     const int row = SelectedRow();
     if (row < 0)
         return;
-    txtSAV->setText(QString::fromStdString(TrimmedUtf8(names_->Text(row))));
+    txtSAV->setText(
+        QString::fromStdString(logic::SaveWindow::EntryText(names_->Text(row).toStdString())));
 }
 
 void FrmSAV::cmdLöschen_Click() {
-    txtSAV->clear();
     const int row = SelectedRow();
-    if (row >= 0 && !TrimmedUtf8(names_->Text(row)).empty()) {
-        const int slot = row + 1;
-        Attempt("Das Spiel konnte nicht gelöscht werden. Die gespeicherten Spiele sind unverändert.",
-                [&] { DeleteGame(session_.game.state, slot); });
-    }
-    RefreshList();
+    const std::string entry = row >= 0 ? names_->Text(row).toStdString() : std::string();
+    Finish(logic_.Delete(row, entry, session_.messages), QString());
 }
 
 void FrmSAV::cmdAllesLöschen_Click() {
-    if (names_->rowCount() == 0)
-        return;
-    txtSAV->clear();
-    Attempt("Die gespeicherten Spiele konnten nicht gelöscht werden.",
-            [&] { DeleteAllGames(session_.game.state); });
-    RefreshList();
+    Finish(logic_.DeleteAll(names_->rowCount(), session_.messages), QString());
 }
 
 void FrmSAV::cmdSchliessen_Click() {
-    session_.frmSAV.Hide();
-    session_.frmMain.Show();
+    session_.Apply(logic::SaveWindow::Close());
 }
 
 void FrmSAV::Form_Unload() {

@@ -3,6 +3,7 @@
 // stores the current game, "LOAD" loads a saved game during play, "1LAD" loads one at start-up,
 // before the main window has been shown. Each activation adapts captions, prompt and text box
 // to the mode and reads the list of saved games afresh. The file work is the save store's.
+#include "logic/SaveWindow.h"
 #include "ui/Controls.h"
 
 class QListView;
@@ -47,21 +48,20 @@ class FrmSAV : public Form {
     bool eventFilter(QObject* watched, QEvent* e) override;
 
   private:
-    bool SaveMode() const;
     // The row of the selected entry, or -1.
     int SelectedRow() const;
-    bool LoadMode() const;
     // ListeAktualisieren into lstSAV. A failure is reported; the list then stays empty.
     void RefreshList();
-    // Runs a step of the save store; a failed file operation is reported with what was meant.
-    bool Attempt(const char* what, const std::function<void()>& step);
+    // Shows what a step of the window logic did (`typed`: the text box before the step).
+    void Finish(const logic::SaveStep& step, const QString& typed);
+
+    // What the window decides, and whether a game has been loaded in this run.
+    logic::SaveWindow logic_;
 
     SaveNamesModel* names_ = nullptr;
     WidestLineDelegate* lineWidth_ = nullptr;
     // Set while the list is refilled, so that only the player's selection fills the text box.
     bool refilling_ = false;
-    // A game was loaded in this run: "Schliessen" stays enabled from then on.
-    bool gameLoaded_ = false;
 };
 
 } // namespace quib

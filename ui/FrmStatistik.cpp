@@ -1,6 +1,6 @@
 #include "ui/FrmStatistik.h"
 
-#include "engine/Statistics.h"
+#include "logic/Statistik.h"
 #include "ui/Accessibility.h"
 #include "ui/Session.h"
 
@@ -11,7 +11,7 @@ namespace quib {
 FrmStatistik::FrmStatistik(Session& session) : Form(session, QStringLiteral("frmStatistik")) {
     SetFrameStyle(
         {.titleBar = true, .closeBox = true, .minMax = false, .sizable = true, .inTaskBar = true});
-    setWindowTitle(QStringLiteral("Statistik zum coolsten Game aller Games"));
+    setWindowTitle(FromUtf8(logic::kStatistikTitle));
     setWindowIcon(QIcon(QStringLiteral(":/assets/quibgame-tilted-32.png")));
     SetClientSizeTw(6225, 3180);
 
@@ -42,7 +42,7 @@ FrmStatistik::FrmStatistik(Session& session) : Form(session, QStringLiteral("frm
 
     Timer1 = new QTimer(this);
     Timer1->setObjectName(QStringLiteral("Timer1"));
-    Timer1->setInterval(1000);
+    Timer1->setInterval(logic::kStatistikTickMilliseconds);
     connect(Timer1, &QTimer::timeout, this, [this] { Guard([this] { Timer1_Timer(); }); });
 }
 
@@ -52,20 +52,12 @@ void FrmStatistik::Form_Load() {
 }
 
 void FrmStatistik::Form_Activate() {
-    const SettingsRecord& s = session_.game.settings;
-    SetCaption(lblAnzahl, QString::fromStdString(StartsSentence(s.Starts)));
-    SetCaption(lblAntworten, QString::fromStdString(AnswersSentence(s.Answers)));
+    const logic::StatistikLines lines = logic::StatistikShown(session_.game.settings);
+    SetCaption(lblAnzahl, QString::fromStdString(lines.starts));
+    SetCaption(lblAntworten, QString::fromStdString(lines.answers));
     Timer1_Timer();
     // The keyboard lands on OK: the figures are read there.
-    QStringList lines{lblAnzahl->text(), lblAntworten->text(),
-                      lblSpielzeit->text() + QLatin1Char(' ') + lblSekunden->text() + ", " +
-                          lblMinuten->text() + ", " + lblStunden->text() + ", " + lblTage->text(),
-                      Label4->text() + QLatin1Char(' ') + lblSekPro->text() + ", " +
-                          lblMinPro->text() + ", " + lblStdPro->text() + ", " + lblTagePro->text()};
-    for (QString& line : lines)
-        if (!line.trimmed().endsWith(QLatin1Char('.')))
-            line = line.trimmed() + QLatin1Char('.');
-    Describe(cmdOK, lines.join(QLatin1Char(' ')));
+    Describe(cmdOK, QString::fromStdString(logic::StatistikSummary(lines)));
 }
 
 void FrmStatistik::Timer1_Timer() {
@@ -73,8 +65,7 @@ void FrmStatistik::Timer1_Timer() {
     // Showing it again shows the figures of that moment.
     if (!isVisible())
         return;
-    const SettingsRecord& s = session_.game.settings;
-    const auto figures = TimeFigures(s.Seconds, s.Starts);
+    const auto figures = logic::StatistikTimes(session_.game.settings);
     QLabel* const labels[] = {lblSekunden, lblMinuten, lblStunden, lblTage,
                               lblSekPro,   lblMinPro,  lblStdPro,  lblTagePro};
     for (std::size_t i = 0; i < figures.size(); ++i)

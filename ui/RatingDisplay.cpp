@@ -39,8 +39,8 @@ QLabel* MakeRatingLabel(QWidget* parent, QRect twips) {
     return label;
 }
 
-void ShowRating(QLabel* label, QLabel* image, const Rating& rating) {
-    SetCaption(label, FromUtf8(Cp1252ToUtf8(rating.text)));
+void ShowRating(QLabel* label, QLabel* image, const logic::RatingShown& rating) {
+    SetCaption(label, FromUtf8(rating.text));
     image->show();
     LoadOwnSizePicture(image, rating.picture);
 }

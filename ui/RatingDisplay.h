@@ -1,7 +1,7 @@
 #pragma once
 // What the high-score window and the rating window have in common: a bordered picture that
 // takes the size of the picture loaded into it, and a bordered label with the rating text.
-#include "data/Ratings.h"
+#include "logic/RatingWindows.h"
 #include "ui/Controls.h"
 
 #include <filesystem>
@@ -21,6 +21,6 @@ void LoadOwnSizePicture(QLabel* image, const std::filesystem::path& file);
 QLabel* MakeRatingLabel(QWidget* parent, QRect twips);
 
 // Shows a rating that was found: its text in the label, the picture made visible and loaded.
-void ShowRating(QLabel* label, QLabel* image, const Rating& rating);
+void ShowRating(QLabel* label, QLabel* image, const logic::RatingShown& rating);
 
 } // namespace quib

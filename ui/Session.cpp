@@ -1,5 +1,8 @@
 #include "ui/Session.h"
 
+#include "logic/MainMenu.h"
+#include "logic/Messages.h"
+
 #include "ui/FrmBewertung.h"
 #include "ui/FrmDaten.h"
 #include "ui/FrmHelp.h"
@@ -54,8 +57,7 @@ void Session::Start() {
 void Session::OrdinaryEnd() {
     if (ended_)
         return;
-    frmIntro.Unload();
-    EndAtOnce();
+    Apply(logic::OrdinaryEnd());
 }
 
 void Session::EndAtOnce() {
@@ -71,11 +73,52 @@ MsgResult Session::Message(std::string_view text, std::optional<std::string_view
 }
 
 void Session::ReportFileError(const FileError& error, std::string_view what) {
-    std::string text = what.empty()
-                           ? std::string("Eine Datei konnte nicht gelesen oder geschrieben werden.")
-                           : std::string(what);
-    text += "\r\rDatei: " + error.path().string() + "\rGrund: " + error.reason();
-    Message(text, "QuibGame - Dateifehler", MsgIcon::Warning);
+    logic::ReportFileError(messages, error, what);
+}
+
+FormSlot& Session::SlotOf(logic::Window window) {
+    switch (window) {
+    case logic::Window::Intro:
+        return frmIntro;
+    case logic::Window::Daten:
+        return frmDaten;
+    case logic::Window::Main:
+        return frmMain;
+    case logic::Window::SAV:
+        return frmSAV;
+    case logic::Window::HighScore:
+        return frmHighScore;
+    case logic::Window::Bewertung:
+        return frmBewertung;
+    case logic::Window::Statistik:
+        return frmStatistik;
+    case logic::Window::Info:
+        return frmInfo;
+    case logic::Window::Help:
+        break;
+    }
+    return frmHelp;
+}
+
+void Session::Apply(const logic::Outcome& outcome) {
+    for (const logic::WindowStep& step : outcome.steps) {
+        if (ended_)
+            return;
+        FormSlot& slot = SlotOf(step.window);
+        switch (step.action) {
+        case logic::WindowAction::Show:
+            slot.Show();
+            break;
+        case logic::WindowAction::Hide:
+            slot.Hide();
+            break;
+        case logic::WindowAction::Unload:
+            slot.Unload();
+            break;
+        }
+    }
+    if (outcome.endProcess)
+        EndAtOnce();
 }
 
 QMargins Session::KnownFrame(bool titleBar, bool sizable) const {

@@ -2,6 +2,7 @@
 // One run of the game as the windows see it: the game object, the ports the rules call out
 // through, every window's slot, which window of ours is active, and the ends of the run.
 #include "engine/GameState.h"
+#include "logic/Outcome.h"
 #include "platform/Files.h"
 #include "platform/Ports.h"
 #include "ui/Forms.h"
@@ -65,6 +66,12 @@ class Session {
                       MsgIcon icon = MsgIcon::Information, MsgButtons buttons = MsgButtons::Ok);
     // Reports a failed file operation: which file, and the system's reason.
     void ReportFileError(const FileError& error, std::string_view what);
+
+    // Carries out what a decision of the window logic left to the windows: its window steps in
+    // order, then the end of the process. Nothing once the process has ended.
+    void Apply(const logic::Outcome& outcome);
+    // The slot of a window of the logic.
+    FormSlot& SlotOf(logic::Window window);
 
     // Activation among our own windows. A window's activation routine runs when it becomes the
     // active one of ours: when it is shown, or when the player turns to it from another of our
