@@ -109,10 +109,12 @@ async function messageBox(button, shotName) {
   }));
   await hasRole('alertdialog', box.title || undefined, 'message box');
   if (shotName) await shot(shotName);
+  const closed = await page.evaluate(() => window.quib.boxesClosed);
   await page.evaluate((label) => {
     [...document.querySelectorAll('#msgButtons button')].find((b) => b.textContent === label).click();
   }, button);
-  await page.waitForFunction(() => document.getElementById('modalLayer').hidden);
+  await page.waitForFunction((n) => window.quib.boxesClosed > n, {}, closed);
+  await sleep(0);
   return box;
 }
 const messageOpen = () => page.evaluate(() => !document.getElementById('modalLayer').hidden);
@@ -329,6 +331,17 @@ try {
   const rating = await page.$eval('#hsLabel', (e) => e.textContent);
   check(rating.length > 0, `the selected score's rating: "${rating}"`);
   await shot('highscore');
+
+  // "Beenden": the "Adio" question, the goodbye, the end of the run.
+  await page.click('#frmMain .title');
+  await page.click('#mnuDatei > button');
+  await page.click('#mnuDateiBeenden');
+  const adio = await messageBox('Ja', 'msgbox-quit');
+  same([adio.title, adio.buttons], ['Adio', ['Ja', 'Nein']], 'Beenden asks first');
+  const bye = await messageBox('OK', 'msgbox-goodbye');
+  check(bye.text.startsWith('Danke fürs Spielen'), 'the goodbye message');
+  await visible('#ended');
+  check(await page.$$eval('#desk .window:not([hidden])', (ws) => ws.length === 0), 'no window is left after the end');
 
   check(pageErrors.length === 0, 'no errors on the page' + (pageErrors.length ? ': ' + pageErrors.join(' | ') : ''));
 

@@ -12,6 +12,7 @@ const quib = {          // what the tests and the benchmark read
   firstQuestionMs: 0,   // the main window's first FillInForm
   answerMs: [],         // the engine's time for each answer
   answered: 0,          // answers handled to their end (messages shown, files synced)
+  boxesClosed: 0,       // message boxes answered
   ended: false,
 };
 window.quib = quib;
@@ -173,6 +174,7 @@ function messageBox(text, title, icon, yesNo) {
     function close(result) {
       layer.removeEventListener('keydown', onKey, true);
       layer.hidden = true;
+      quib.boxesClosed++;
       if (before && before.isConnected && !before.closest('[hidden]')) before.focus();
       resolve(result);
     }
