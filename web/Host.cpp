@@ -104,7 +104,11 @@ public:
     void SetIQLabel(const std::string& text) override { iq = text; }
     void ClearInventoryList() override { inventory.clear(); }
     void AddInventoryLine(const std::string& line) override { inventory.push_back(line); }
-    void ShowPictureView() override { pictureViewAsked = true; }
+    // The picture view shows the picture element again (the desktop's Option1_Click).
+    void ShowPictureView() override {
+        pictureViewAsked = true;
+        pictureVisible = true;
+    }
     void FocusAnswerButton() override { focusAnswer = true; }
 
     std::string question, picture, level, iq;

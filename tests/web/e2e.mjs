@@ -130,12 +130,16 @@ async function screen() {
       shownText: document.getElementById('lblFrage').textContent,
       options: [...document.querySelectorAll('#answers label')].map((l) => (l.hidden ? null : l.querySelector('span').textContent)),
       inventory: [...document.querySelectorAll('#lstGegenstaende [role=option]')].map((o) => (o.textContent === ' ' ? '' : o.textContent)),
+      // The picture on show: its file name, when the picture element is visible.
+      picture: document.getElementById('imgBild').hidden ? null : s.picture.split('\\').pop().split('/').pop(),
+      noPictureNotice: !document.getElementById('lblKeinBild').hidden,
     };
   });
 }
 function nativeScreen(step) {
   const s = step.screen;
-  return { level: s.level, iq: s.iq, text: s.text, options: s.options, inventory: s.inventory };
+  return { level: s.level, iq: s.iq, text: s.text, options: s.options, inventory: s.inventory,
+    picture: s.picture, noPictureNotice: s.noPictureNotice };
 }
 async function compare(step, what) {
   const web = await screen();
