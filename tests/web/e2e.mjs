@@ -216,6 +216,13 @@ try {
   await hasRole('status', 'IQ', 'main window');
   await compare(0, 'first question');
   await shot('main');
+  // Tab order as on the desktop: the answers, "Antworten", "Mit Klick antworten", the view switch.
+  const order = [];
+  for (let i = 0; i < 3; ++i) {
+    await page.keyboard.press('Tab');
+    order.push(await page.evaluate(() => document.activeElement.id || document.activeElement.name));
+  }
+  same(order, ['cmdAntworten', 'chkKlick', 'Option1'], 'Tab order from the answers');
   // Alt with a menu's letter opens it, Escape closes it again.
   await page.keyboard.down('Alt');
   await page.keyboard.press('KeyO');
