@@ -239,6 +239,13 @@ TEST(Publish, RepublishReplacesItsOwnSite) {
     EXPECT_EQ(ReadText(site / "data" / "HighScr1.qib"), std::string(62, 'H'));
     EXPECT_EQ(ReadManifest(site).seed, std::set<std::string>{"HighScr1.qib"});
     EXPECT_TRUE(Leftovers(site).empty());
+    // A data folder with check errors leaves the earlier site as it was.
+    const auto published = Tree(site);
+    fs::remove(demo / "Level000.qib");
+    EXPECT_EQ(Publish(args).code, 1);
+    EXPECT_EQ(Tree(site), published);
+    CopyDemo(tmp, "again");
+    fs::copy_file(tmp / "again" / "Level000.qib", demo / "Level000.qib");
     // A temporary folder that an interrupted publish left beside the site goes with the next.
     fs::create_directories(tmp / ".empty.publish-Ab12Cd" / "data");
     ASSERT_EQ(Publish(args).code, 0);
