@@ -167,7 +167,20 @@ ssize_t FileOps::PWrite(int fd, const void* buf, std::size_t len, off_t offset) 
 int FileOps::Truncate(int fd, off_t length) { return ::ftruncate(fd, length); }
 int FileOps::Sync(int fd) { return ::fsync(fd); }
 int FileOps::Close(int fd) { return ::close(fd); }
-int FileOps::Rename(const char* from, const char* to) { return ::rename(from, to); }
+int FileOps::Rename(const char* from, const char* to) {
+#ifdef __EMSCRIPTEN__
+    // The browser's in-memory file system keeps the replaced file under its old name in its
+    // lookup cache: once the new file is deleted, the old one is found again (a deleted save
+    // comes back). Removing the target first drops it from that cache. Nothing there can
+    // interrupt the two steps, so the replacement stays whole for the page.
+    struct stat target {};
+    struct stat source {};
+    if (::lstat(to, &target) == 0 && !S_ISDIR(target.st_mode) && ::lstat(from, &source) == 0 &&
+        (source.st_dev != target.st_dev || source.st_ino != target.st_ino) && ::unlink(to) != 0)
+        return -1;
+#endif
+    return ::rename(from, to);
+}
 int FileOps::Unlink(const char* path) { return ::unlink(path); }
 int FileOps::SyncFolder(const char* folder) {
     int fd = ::open(folder, O_RDONLY | O_DIRECTORY | O_CLOEXEC);

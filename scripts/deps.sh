@@ -14,6 +14,12 @@ quib_install_deps() {
                 dbus at-spi2-core python3-pyatspi
                 lintian
                 x11-utils)
+    quib_install_packages "${pkgs[@]}"
+}
+
+# Installs the Debian packages named that are missing (apt-get, through sudo when not root).
+quib_install_packages() {
+    local pkgs=("$@")
     local missing=()
     for p in "${pkgs[@]}"; do
         dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

@@ -16,7 +16,9 @@
 #include <functional>
 #include <grp.h>
 #include <pwd.h>
+#ifndef __EMSCRIPTEN__
 #include <sys/mount.h>
+#endif
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -225,6 +227,10 @@ TEST_F(FaultTest, SettingsFileUnwritableAtTheEnd) {
 // Once on a real file system that fills up: a small tmpfs as the data folder. Needs the right to
 // mount (root); skipped otherwise.
 TEST(RealFullDisk, SmallTmpfsFillsUp) {
+#ifdef __EMSCRIPTEN__
+    GTEST_SKIP() << "the browser's in-memory file system cannot mount a small one; the full disk "
+                    "is tested through the file layer only";
+#else
     TempDir dir;
     fs::path mnt = dir / "small";
     fs::create_directories(mnt);
@@ -299,6 +305,7 @@ TEST(RealFullDisk, SmallTmpfsFillsUp) {
     fs::remove(file("HighScr1.qib"));
     DeleteAllGames(f.state);
     EXPECT_TRUE(f.List().empty());
+#endif
 }
 
 // A data folder and a settings folder that the player may only read, for real: the reasons are
@@ -306,6 +313,9 @@ TEST(RealFullDisk, SmallTmpfsFillsUp) {
 // never "Bad file descriptor" of a file opened read-only; reading still works. Root ignores
 // permissions, so as root the operations run in a child process as the user nobody.
 TEST(ReadOnlyDataFolder, RefusedWritesGiveTheRealReasonInGerman) {
+#ifdef __EMSCRIPTEN__
+    GTEST_SKIP() << "the browser's in-memory file system has no users and grants every permission";
+#endif
     struct Fixture : SaveStoreFixture {
         void TestBody() override {}
     } f;

@@ -258,6 +258,9 @@ TEST_F(PowerCutTest, SettingsWriteBack) {
 // The settings and high-score files kept as links to files elsewhere (as dotfile managers do):
 // every cut leaves the link in place, pointing where it did, and its file old or new.
 TEST_F(PowerCutTest, SymlinkedSettingsAndHighScoreFiles) {
+#ifdef __EMSCRIPTEN__
+    GTEST_SKIP() << "the browser's in-memory file system reads a relative link back as an absolute path";
+#endif
     fs::create_directories(dir / "dotfiles");
     fs::create_directories(dir / "scores");
     folders.push_back(NormalFolder(dir / "dotfiles"));

@@ -112,6 +112,10 @@ struct CrashTest : SaveStoreFixture, ::testing::WithParamInterface<Stop> {
 } // namespace
 
 TEST_P(CrashTest, EveryGameSavedBeforeSurvivesAStopAtAnyStep) {
+#ifdef __EMSCRIPTEN__
+    if (GetParam() == Stop::Interrupt)
+        GTEST_SKIP() << "the browser has no fork to stop a process in";
+#endif
     const Files initial = Snapshot();
     for (const Operation& op : Operations()) {
         SCOPED_TRACE(op.what);
@@ -157,6 +161,10 @@ TEST_P(CrashTest, EveryGameSavedBeforeSurvivesAStopAtAnyStep) {
 // An interrupted change that is already decided (the item file is new, the header file not yet)
 // is finished by whatever runs next, even when that is interrupted too.
 TEST_P(CrashTest, AnInterruptedFinishIsFinishedLater) {
+#ifdef __EMSCRIPTEN__
+    if (GetParam() == Stop::Interrupt)
+        GTEST_SKIP() << "the browser has no fork to stop a process in";
+#endif
     const Files initial = Snapshot();
     Games expected = {{"Alpha", 1}, {"Gamma", 3}};
     // Step 7 of a deletion is the rename of the header copy, after the item file's rename.

@@ -269,6 +269,20 @@ TEST_F(ThreeGames, DeleteAllGamesRemovesBothFiles) {
     EXPECT_TRUE(List().empty());
 }
 
+// An overwrite replaces the save files by renaming new ones over them; once all games are
+// deleted, none of the replaced files may come back. (The browser's in-memory file system did
+// bring them back: the file layer removes a rename's target first there.)
+TEST_F(SaveStoreFixture, NoReplacedSaveComesBackAfterDeleteAll) {
+    ASSERT_TRUE(SaveAs(1, "Alpha"));
+    ASSERT_TRUE(SaveAs(2, "Alpha"));
+    ASSERT_EQ(ListedGames(), (std::vector<std::pair<std::string, int>>{{"Alpha", 2}}));
+    DeleteAllGames(state);
+    EXPECT_FALSE(Exists("QuibGame.Sav"));
+    EXPECT_FALSE(Exists("Items.Sav"));
+    EXPECT_TRUE(List().empty());
+    EXPECT_FALSE(LoadGame(state, 1, view));
+}
+
 TEST_F(SaveStoreFixture, AnyGameSavedNeedsOneWholeHeaderRecord) {
     EXPECT_FALSE(AnyGameSaved(state));
     EXPECT_TRUE(Exists("QuibGame.Sav")); // created empty, as the start window expects

@@ -80,6 +80,9 @@ TEST_F(SettingsFixture, Level0CheckDeletesTheEmptyFileAndLeavesSettingsUntouched
 // A FIFO or a device in place of Level000 is no level file: the start is refused with the
 // usual message at once (no wait for a writer), and the name is left as it was.
 TEST_F(SettingsFixture, Level0ThatIsNoRegularFileIsRefusedWithoutWaiting) {
+#ifdef __EMSCRIPTEN__
+    GTEST_SKIP() << "the browser's in-memory file system has no FIFOs and no /dev/zero";
+#endif
     WriteSettings(DataFolder().string());
     std::filesystem::create_directories(DataFolder());
     const auto level0 = DataFolder() / "Level000.qib";
@@ -175,6 +178,9 @@ TEST_F(SettingsFixture, DataFolderThatDoesNotExistIsRefusedLikeAMissingLevelFile
 // place, an interruption could leave a settings file without the DataFolder that only the setup
 // tool can restore. A second name of the old file shows that its bytes were never touched.
 TEST_F(SettingsFixture, WriteBackReplacesTheFileInsteadOfWritingIntoIt) {
+#ifdef __EMSCRIPTEN__
+    GTEST_SKIP() << "the browser's in-memory file system has no hard links to tell the old file by";
+#endif
     WriteSettings(DataFolder().string());
     WriteLevel0(1);
     ASSERT_TRUE(LoadSettings(game, messages, end));
@@ -247,6 +253,9 @@ class ScopedEnv {
 // One rule for the settings file and the player's data folder: an absolute XDG variable, else the
 // home folder from HOME, else from the password database; relative values count as unset.
 TEST(UserBaseFolder, AbsoluteXdgElseHomeElsePasswordDatabase) {
+#ifdef __EMSCRIPTEN__
+    GTEST_SKIP() << "the browser has no password database";
+#endif
     const passwd* pw = getpwuid(getuid());
     ASSERT_NE(pw, nullptr);
     const std::filesystem::path account = pw->pw_dir;

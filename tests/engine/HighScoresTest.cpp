@@ -115,6 +115,9 @@ TEST_F(HighScoreTest, APartialRecordAtTheEndIsIgnored) {
 // it into place, so an interruption at any point leaves the old or the new table. A second name
 // of the old file shows that its bytes were not touched.
 TEST_F(HighScoreTest, InsertionReplacesTheFileInsteadOfMovingRecordsInPlace) {
+#ifdef __EMSCRIPTEN__
+    GTEST_SKIP() << "the browser's in-memory file system has no hard links to tell the old file by";
+#endif
     const auto old = Records({{"Anna", 12}, {"Bob", 5}});
     WriteBytes(Table(), old);
     const auto oldName = dir / "old-table";

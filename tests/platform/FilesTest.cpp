@@ -145,6 +145,9 @@ struct NoWriting : FileOps {
 // waits for a writer (a FIFO opened for reading would), none reads for ever. Also when the name
 // may only be read, which is where a blocking open used to happen.
 TEST(NonRegularFiles, AreRefusedUnreadWithTheirKind) {
+#ifdef __EMSCRIPTEN__
+    GTEST_SKIP() << "the browser's in-memory file system has no FIFOs and no /dev/zero";
+#endif
     TempDir dir;
     ASSERT_EQ(::mkfifo((dir / "fifo").c_str(), 0644), 0);
     std::filesystem::create_directories(dir / "folder");

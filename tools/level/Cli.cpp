@@ -4,6 +4,7 @@
 #include "LevelSource.h"
 #include "Map.h"
 #include "Play.h"
+#include "Publish.h"
 #include "Ratings.h"
 #include "platform/Files.h"
 
@@ -25,7 +26,8 @@ constexpr int kOk = 0;
 constexpr int kFailed = 1;
 constexpr int kUsage = 2;
 
-constexpr const char* kHelp = R"(quibgame-level: builds, inspects, checks and plays the level files of QuibGame.
+constexpr const char* kHelp = R"(quibgame-level: builds, inspects, checks and plays the level files of QuibGame,
+and publishes a data folder as a web site.
 
 Usage:
   quibgame-level build SOURCE.txt OUT.qib
@@ -80,6 +82,20 @@ Usage:
       Converts rating texts (UTF-8, groups of three lines: IQ values as #1#2#3#, the
       rating text, the picture file) into the rating file HighScr2.qib: Windows-1252,
       every line ending in CR LF.
+
+  quibgame-level publish DATA_FOLDER -o SITE [--player DIR]
+      Makes a static web site that plays the data folder in a browser: checks the
+      folder as "check" does (any error stops it, nothing is written), then writes
+      SITE with the web player's files, the data folder's files in SITE/data (same
+      names, same bytes) and their list SITE/data/manifest.json: "seed" holds the
+      files the game writes (QuibGame.Sav, Items.Sav, HighScr1.qib), which a browser
+      takes only when it has none of its own, "content" everything else. SITE must
+      not exist, be empty, or be a site made by publish, which is replaced whole; it
+      is made beside SITE and takes its name only when complete. Links that lead out
+      of a folder, FIFOs, devices and names that are not UTF-8 are left out with a
+      warning. The web player comes from --player DIR, else $QUIBGAME_WEB_PLAYER,
+      else share/quibgame/web of the installation (scripts/web builds it).
+      Serve SITE with any web server, e.g. "python3 -m http.server" in it.
 
   quibgame-level --help
       Shows this text.
@@ -337,6 +353,33 @@ int Play(const std::vector<std::string>& a, std::ostream& out, std::ostream& err
     return PlayRandomAndReport(o, out, err);
 }
 
+int Publish(const std::vector<std::string>& a, std::ostream& out, std::ostream& err) {
+    if (a.size() < 2 || a[1].rfind("-", 0) == 0)
+        return Usage(err, "publish needs a data folder: publish DATA_FOLDER -o SITE [--player DIR]");
+    PublishOptions o;
+    o.folder = a[1];
+    std::optional<std::string> site;
+    for (std::size_t i = 2; i < a.size(); i += 2) {
+        const std::string& opt = a[i];
+        const bool hasValue = i + 1 < a.size() && !a[i + 1].empty();
+        if (opt == "-o" || opt == "--output") {
+            if (!hasValue)
+                return Usage(err, "-o needs the site folder to make");
+            site = a[i + 1];
+        } else if (opt == "--player") {
+            if (!hasValue)
+                return Usage(err, "--player needs the web player's folder");
+            o.player = a[i + 1];
+        } else {
+            return Usage(err, "publish: unknown option \"" + opt + "\"");
+        }
+    }
+    if (!site)
+        return Usage(err, "publish needs the site folder: publish DATA_FOLDER -o SITE");
+    o.site = *site;
+    return PublishSite(o, out, err);
+}
+
 int DrawMapCommand(const std::vector<std::string>& a, std::ostream& out, std::ostream& err) {
     if (a.size() < 2 || a[1].rfind("-", 0) == 0)
         return Usage(err, "map needs a data folder: map DATA_FOLDER [-o FILE] [--level N] "
@@ -414,7 +457,7 @@ int DrawMapCommand(const std::vector<std::string>& a, std::ostream& out, std::os
 
 int RunTool(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
     if (args.empty())
-        return Usage(err, "no command given (build, dump, check, play, map, ratings)");
+        return Usage(err, "no command given (build, dump, check, play, map, ratings, publish)");
     const std::string& cmd = args[0];
     if (cmd == "--help" || cmd == "-h" || cmd == "help") {
         out << kHelp;
@@ -437,11 +480,13 @@ int RunTool(const std::vector<std::string>& args, std::ostream& out, std::ostrea
             return Ratings(args, out, err);
         if (cmd == "map")
             return DrawMapCommand(args, out, err);
+        if (cmd == "publish")
+            return Publish(args, out, err);
     } catch (const std::exception& e) {
         err << "quibgame-level " << cmd << ": " << e.what() << "\n";
         return kFailed;
     }
-    return Usage(err, "unknown command \"" + cmd + "\" (build, dump, check, play, map, ratings)");
+    return Usage(err, "unknown command \"" + cmd + "\" (build, dump, check, play, map, ratings, publish)");
 }
 
 } // namespace quib::leveltool
