@@ -14,7 +14,12 @@ data=${4:-$root/build/release/demo/data}
 modules=${QUIB_WEB_E2E:-$root/build/web/e2e}
 chromium=${CHROMIUM:-/usr/bin/chromium}
 
-skip() { echo "web e2e skipped: $*" >&2; exit 77; }
+# QUIB_WEB_E2E_REQUIRED=1 (scripts/test) turns a skip into a failure: there, a missing piece is a
+# fault of the set-up, not of the machine.
+skip() {
+    if [ -n "${QUIB_WEB_E2E_REQUIRED:-}" ]; then echo "web e2e cannot run: $*" >&2; exit 1; fi
+    echo "web e2e skipped: $*" >&2; exit 77
+}
 [ -f "$site/index.html" ] && [ -f "$site/data/manifest.json" ] || skip "no site in $site (run scripts/web)"
 [ -x "$chromium" ] || skip "no Chromium at $chromium (scripts/web --e2e installs it)"
 command -v node >/dev/null || skip "no node"
