@@ -56,8 +56,13 @@ if [ -z "${QUIB_PACKAGE_INNER:-}" ]; then
     unexpected=$(grep -vxF -f <(printf '%s\n' "${expected_game[@]}") <<<"$game_files" |
         grep -Ev '^usr/share/quibgame/demo/(Level[0-9]{3}\.qib|QuibPics/[^/]+)$' || true)
     [ -z "$unexpected" ] || fail "unexpected files in quibgame: $unexpected"
-    [ "$tools_files" = "$(printf '%s\n' "${expected_tools[@]}" | sort)" ] ||
-        fail "quibgame-tools holds $(echo $tools_files), not $(echo "${expected_tools[@]}")"
+    # The tools package: the expected files and the web player, nothing else.
+    web=usr/share/quibgame/web
+    for f in index.html quibgame.js quibgame.wasm; do
+        grep -qxF "$web/$f" <<<"$tools_files" || fail "quibgame-tools lacks $web/$f"
+    done
+    [ "$(grep -v "^$web/" <<<"$tools_files")" = "$(printf '%s\n' "${expected_tools[@]}" | sort)" ] ||
+        fail "quibgame-tools holds $(echo $tools_files), not $(echo "${expected_tools[@]}") and the web player"
 
     # Dependencies: worked out per package; the Graphviz libraries only for the content tool.
     game_depends=$(dpkg-deb -f "$game_deb" Depends)
@@ -85,6 +90,13 @@ if [ -z "${QUIB_PACKAGE_INNER:-}" ]; then
         grep -q '__stack_chk_fail' <<<"$symbols" || fail "$f has no stack protector"
         grep -Eq '__[a-z0-9_]+_chk\b' <<<"$symbols" || fail "$f calls no fortified function"
     done
+    # publish finds the installed web player beside the program and makes a site of the demo.
+    "$root/usr/bin/quibgame-level" publish "$root/usr/share/quibgame/demo" -o "$work/site" >/dev/null ||
+        fail "quibgame-level publish of the installed demo failed"
+    cmp -s "$root/$web/quibgame.wasm" "$work/site/quibgame.wasm" &&
+        cmp -s "$root/usr/share/quibgame/demo/Level001.qib" "$work/site/data/Level001.qib" &&
+        grep -q '"Level001.qib"' "$work/site/data/manifest.json" ||
+        fail "the published site lacks the player or the demo"
     "$root/usr/bin/quibgame-level" --version | grep -qx "quibgame-level $(dpkg-deb -f "$tools_deb" Version)" ||
         fail "quibgame-level --version does not say the package's version"
 
