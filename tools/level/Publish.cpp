@@ -1,6 +1,7 @@
 #include "Publish.h"
 
 #include "Check.h"
+#include "Play.h"
 #include "platform/Files.h"
 
 #include <algorithm>
@@ -86,24 +87,6 @@ bool ValidUtf8(const std::string& s) {
         i += length;
     }
     return true;
-}
-
-std::string JsonString(const std::string& s) {
-    std::string out = "\"";
-    for (char ch : s) {
-        const auto c = static_cast<unsigned char>(ch);
-        if (ch == '"' || ch == '\\') {
-            out += '\\';
-            out += ch;
-        } else if (c < 0x20) {
-            char buf[8];
-            std::snprintf(buf, sizeof buf, "\\u%04x", c);
-            out += buf;
-        } else {
-            out += ch;
-        }
-    }
-    return out + "\"";
 }
 
 // Whether inner lies inside folder (both canonical).
