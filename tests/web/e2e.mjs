@@ -47,8 +47,10 @@ const native = execFileSync(levelTool, ['play', nativeData, '--answers',
 const types = { '.html': 'text/html; charset=utf-8', '.js': 'text/javascript', '.wasm': 'application/wasm',
   '.css': 'text/css', '.json': 'application/json', '.png': 'image/png', '.bmp': 'image/bmp', '.gif': 'image/gif' };
 const root = path.resolve(site);
+const overrides = new Map();   // URL path -> body, for a site with other data than the built one
 const server = http.createServer((req, res) => {
   const url = decodeURIComponent(new URL(req.url, 'http://x').pathname);
+  if (overrides.has(url)) { res.writeHead(200).end(overrides.get(url)); return; }
   let file = path.join(root, url);
   if (!file.startsWith(root)) { res.writeHead(403).end(); return; }
   if (url.endsWith('/')) file = path.join(file, 'index.html');
@@ -258,6 +260,15 @@ try {
   await page.click('#txtSAV', { clickCount: 3 });
   await page.type('#txtSAV', 'Beim Amt');
   await page.click('#savOK');
+  // While the question is open the windows behind it take no keys: a click beside the buttons
+  // and Tab keep the keyboard in the box (Enter behind it would start a second decision).
+  await visible('#msgBox');
+  await page.mouse.click(3, 3);
+  await page.keyboard.down('Shift');
+  await page.keyboard.press('Tab');
+  await page.keyboard.up('Shift');
+  check(await page.evaluate(() => document.getElementById('msgBox').contains(document.activeElement)),
+    'the Yes/No box keeps the keyboard after a click beside it and Tab');
   const overwrite = await messageBox('Nein', 'msgbox-overwrite');
   same([overwrite.title, overwrite.text, overwrite.buttons], ['Warnung Nr. 21f', 'Gespeichertes Spiel überschreiben?', ['Ja', 'Nein']], 'saving under a listed name asks first');
   await shot('sav-save');
@@ -359,6 +370,43 @@ try {
   // The engine's times, for the benchmark.
   const times = await page.evaluate(() => ({ boot: window.quib.bootMs, first: window.quib.firstQuestionMs, answers: window.quib.answerMs }));
   console.log(`     boot ${times.boot.toFixed(0)} ms, first FillInForm ${times.first.toFixed(2)} ms, answers ${times.answers.map((t) => t.toFixed(2)).join(' ')} ms`);
+
+  // ---- the site's data never replaces what the player's game wrote ----
+  const fileBytes = (p) => page.evaluate((p) => {
+    try { return Array.from(window.quib.host.FS.readFile(p)).join(','); } catch (e) { return null; }
+  }, p);
+  const dataNames = () => page.evaluate(() => window.quib.host.FS.readdir('/quib/data'));
+  const ours = { hs: await fileBytes('/quib/data/HighScr1.qib'), sav: await fileBytes('/quib/data/QuibGame.Sav'),
+    ini: await fileBytes('/quib/config/QuibGame.Ini') };
+  check(ours.hs !== null && ours.sav !== null && ours.ini !== null, 'high scores, saves and settings are in the data');
+  const manifest = JSON.parse(fs.readFileSync(path.join(root, 'data', 'manifest.json'), 'utf8'));
+  // A site that lists the game's own files in other letter case, as content and as seed.
+  overrides.set('/data/manifest.json', JSON.stringify({ content: [...manifest.content, 'HIGHSCR1.QIB', 'QUIBGAME.SAV'],
+    seed: [...(manifest.seed || []), 'highscr1.qib', 'Items.sav'] }));
+  for (const n of ['HIGHSCR1.QIB', 'QUIBGAME.SAV', 'highscr1.qib', 'Items.sav']) overrides.set('/data/' + n, 'not the player\'s');
+  await startWindow(null);
+  same([await fileBytes('/quib/data/HighScr1.qib'), await fileBytes('/quib/data/QuibGame.Sav')], [ours.hs, ours.sav],
+    'a site naming the saves and high scores in other case leaves the player\'s');
+  const listed = await dataNames();
+  check(!listed.some((n) => ['HIGHSCR1.QIB', 'QUIBGAME.SAV', 'highscr1.qib', 'Items.sav'].includes(n)),
+    'no second copy beside them: ' + JSON.stringify(listed));
+  // A manifest naming a file outside the data folder: a clear message, nothing written.
+  overrides.clear();
+  overrides.set('/data/manifest.json', JSON.stringify({ content: ['Level000.qib', '../config/QuibGame.Ini'], seed: [] }));
+  overrides.set('/config/QuibGame.Ini', 'not settings');
+  await page.goto(base, { waitUntil: 'load' });
+  // Settled: the message, or (wrongly) a window or a box of a started game.
+  await page.waitForFunction(() => !document.getElementById('loading').hidden &&
+    document.getElementById('loading').textContent.includes('nicht') ||
+    !document.getElementById('frmIntro').hidden || !document.getElementById('modalLayer').hidden, { timeout: 15000 });
+  const shown = await page.$eval('#loading', (e) => (e.hidden ? '' : e.textContent));
+  check(shown.includes('data/manifest.json') && shown.includes('../config/QuibGame.Ini'), `a hostile manifest: "${shown}"`);
+  // (The visit before may have counted itself in them; their size is the record's.)
+  const ini = await fileBytes('/quib/config/QuibGame.Ini');
+  check(ini !== null && ini.split(',').length === ours.ini.split(',').length,
+    'a hostile manifest leaves the settings file alone');
+  overrides.clear();
+
 } catch (e) {
   console.log('FAIL ' + (e.stack || e));
   failures++;

@@ -171,14 +171,22 @@ function messageBox(text, title, icon, yesNo) {
       else if (yesNo && (e.key === 'n' || e.key === 'N')) { e.preventDefault(); close('no'); }
       e.stopPropagation();
     };
+    // A click beside the buttons keeps the keyboard in the box.
+    const onMouseDown = (e) => { if (!e.target.closest('button')) e.preventDefault(); };
     function close(result) {
       layer.removeEventListener('keydown', onKey, true);
+      layer.removeEventListener('mousedown', onMouseDown);
       layer.hidden = true;
+      $('desk').inert = false;
       quib.boxesClosed++;
       if (before && before.isConnected && !before.closest('[hidden]')) before.focus();
       resolve(result);
     }
     layer.addEventListener('keydown', onKey, true);
+    layer.addEventListener('mousedown', onMouseDown);
+    // The windows behind the box take neither clicks nor the keyboard while it is open: a key
+    // there could start a second decision while this one waits for its answer.
+    $('desk').inert = true;
     layer.hidden = false;
     box.style.left = '0px';
     box.style.top = '0px';
@@ -256,11 +264,21 @@ let introUnloaded = false;
 // ---------- persistence ----------
 
 let syncChain = Promise.resolve();
+let syncFailed = false;
 // Writes the file system's changes to IndexedDB, one sync after the other.
 function persist() {
   syncChain = syncChain.then(() => new Promise((resolve) => {
     M.FS.syncfs(false, (err) => {
-      if (err) console.error('IndexedDB:', err);
+      if (err) {
+        console.error('IndexedDB:', err);
+        // Said once: what the player saves from now on lives only until the page is closed.
+        if (!syncFailed) {
+          syncFailed = true;
+          messageBox('Die Spieldaten konnten nicht im Browser gespeichert werden (IndexedDB: ' +
+            (err.message || err) + ').\r\rSpielstände, HighScores und Statistik dieser Sitzung ' +
+            'gehen verloren, wenn die Seite geschlossen wird.', 'QuibGame - Dateifehler', 2, false);
+        }
+      }
       resolve();
     });
   }));
@@ -279,21 +297,66 @@ function mkdirs(path) {
   }
 }
 
+// Files the game itself writes in its data folder (saves, the save store's temporary files, high
+// scores): a site's copy only seeds them, whatever list of the manifest names them, so a player's
+// saves and high scores are never replaced by the site's.
+const GAME_FILES = ['quibgame.sav', 'items.sav', 'quibsav1.tmp', 'quibsav2.tmp', 'highscr1.qib'];
+// Names compare as the game's file layer matches them: without regard to case and trailing blanks.
+const folded = (name) => name.replace(/ +$/, '').toLowerCase();
+
+// The manifest's list `key` as checked relative names: "/"-separated parts, none empty, "." or
+// "..", no "\" and no control characters, so no name reaches outside the data folder.
+function manifestNames(manifest, key) {
+  const list = manifest[key] === undefined ? [] : manifest[key];
+  if (!Array.isArray(list)) throw new Error(`data/manifest.json: "${key}" ist keine Liste`);
+  for (const name of list) {
+    const bad = typeof name !== 'string' || /[\\\u0000-\u001f]/.test(name) ||
+      name.split('/').some((part) => part === '' || part === '.' || part === '..');
+    if (bad) throw new Error(`data/manifest.json: ungültiger Dateiname ${JSON.stringify(name)}`);
+  }
+  return list;
+}
+
+// The path under `folder` that the game would open for `name`: each part an existing entry that
+// matches it, else the part as given.
+function resolveFolded(folder, name) {
+  let at = folder;
+  for (const part of name.split('/')) {
+    let entries = [];
+    try { entries = M.FS.readdir(at); } catch (e) { /* not there yet */ }
+    const hit = entries.find((e) => e !== '.' && e !== '..' && folded(e) === folded(part));
+    at += '/' + (hit || part);
+  }
+  return at;
+}
+
 // The site's data folder into the persistent one: content at every start, the files the game
 // writes (saves, high scores) only when the player has none yet.
 async function installData() {
-  const manifest = await (await fetch('data/manifest.json', { cache: 'no-cache' })).json();
+  let manifest;
+  try {
+    const r = await fetch('data/manifest.json', { cache: 'no-cache' });
+    if (!r.ok) throw new Error('HTTP ' + r.status);
+    manifest = await r.json();
+  } catch (e) {
+    throw new Error('data/manifest.json kann nicht gelesen werden (' + e.message + ')');
+  }
+  if (!manifest || typeof manifest !== 'object' || Array.isArray(manifest))
+    throw new Error('data/manifest.json: kein Objekt mit "content" und "seed"');
+  const content = manifestNames(manifest, 'content');
+  const seed = manifestNames(manifest, 'seed');
+  const gameFile = (name) => !name.includes('/') && GAME_FILES.includes(folded(name));
   const write = async (name, always) => {
-    const target = '/quib/data/' + name;
+    const target = resolveFolded('/quib/data', name);
     if (!always && exists(target)) return;
     const r = await fetch('data/' + name.split('/').map(encodeURIComponent).join('/'), { cache: 'no-cache' });
-    if (!r.ok) throw new Error('data/' + name + ': ' + r.status);
+    if (!r.ok) throw new Error('data/' + name + ': HTTP ' + r.status);
     const bytes = new Uint8Array(await r.arrayBuffer());
     mkdirs(target.slice(0, target.lastIndexOf('/')));
     M.FS.writeFile(target, bytes);
   };
-  await Promise.all((manifest.content || []).map((n) => write(n, true)));
-  await Promise.all((manifest.seed || []).map((n) => write(n, false)));
+  await Promise.all(content.map((n) => write(n, !gameFile(n))));
+  await Promise.all(seed.map((n) => write(n, false)));
 }
 
 // ---------- pictures ----------
@@ -516,7 +579,7 @@ async function menuCommand(command) {
   closeMenus();
   M.newDecision();
   const r = await decide(() => M.menuCommand(command));
-  render(r.view);
+  if (r.view) render(r.view);
   await apply(r);
 }
 
@@ -645,7 +708,7 @@ activateHandlers.frmSAV = () => {
       $('txtSAV').readOnly = a.readOnly;
     }
     if (a.disableClose) $('savClose').disabled = true;
-    savList.set(a.names);
+    savList.set(a.names || []);
     if (a.focus === 'txtSAV') $('txtSAV').focus();
     else if (a.focus === 'lstSAV') {
       $('lstSAV').focus();
@@ -924,6 +987,7 @@ async function start() {
 
 quib.ready = start().catch((e) => {
   console.error(e);
-  $('loading').textContent = 'QuibGame konnte nicht geladen werden: ' + e.message;
+  $('loading').hidden = false;
+  $('loading').textContent = 'QuibGame konnte nicht geladen werden: ' + (e && e.message ? e.message : String(e));
   throw e;
 });
