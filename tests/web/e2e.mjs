@@ -336,6 +336,15 @@ try {
   same([neu.text, neu.buttons], ['Tatsächlich?', ['Ja', 'Nein']], 'F2 asks before a new game');
   await compare(BEFORE_SAVE.length, 'new game answered No');
 
+  // A secondary window closed with the keyboard gives it back where it was taken from.
+  await page.focus('#cmdAntworten');
+  await page.keyboard.press('F9');
+  await visible('#frmBewertung');
+  check(await page.evaluate(() => document.activeElement.id) === 'bwOK', 'F9: the rating window has the keyboard on OK');
+  await page.keyboard.press('Enter');
+  await page.waitForFunction(() => document.getElementById('frmBewertung').hidden);
+  same(await page.evaluate(() => document.activeElement.id), 'cmdAntworten', 'closing the rating window gives the keyboard back to Antworten');
+
   // ---- to game over ----
   for (let i = 0; i < AFTER_LOAD.length; ++i) await answer(AFTER_LOAD[i], BEFORE_SAVE.length + i + 1);
   check(native[native.length - 1].outcome === 'game_over', 'the native play ends in game over');

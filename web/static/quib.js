@@ -117,11 +117,19 @@ function hide(win) {
       .sort((a, b) => (+b.style.zIndex || 0) - (+a.style.zIndex || 0))[0];
     if (below) {
       activate(below);
-      const f = below.querySelector('button:not(:disabled), input, [tabindex="0"]');
-      if (f) f.focus();
+      // The keyboard goes back to the control that had it in that window, as on the desktop.
+      const last = lastFocus.get(below.id);
+      if (last && below.contains(last) && !last.closest('[hidden]') && !last.disabled) last.focus();
+      else if (below.id === 'frmMain') focusMainControl();
+      else {
+        const f = below.querySelector('button:not(:disabled), input, [tabindex="0"]');
+        if (f) f.focus();
+      }
     }
   }
 }
+
+const lastFocus = new Map();   // window id -> the control that last had the keyboard there
 
 function windowOf(el) {
   return el && el.closest ? el.closest('.window') : null;
@@ -937,7 +945,10 @@ function wire() {
   // Clicking or tabbing into a window activates it.
   const activateFrom = (e) => {
     const win = windowOf(e.target);
-    if (win && win.id !== 'msgBox' && !win.hidden) activate(win);
+    if (win && win.id !== 'msgBox' && !win.hidden) {
+      if (e.type === 'focusin' && e.target !== win) lastFocus.set(win.id, e.target);
+      activate(win);
+    }
   };
   document.addEventListener('mousedown', activateFrom, true);
   document.addEventListener('focusin', activateFrom);
