@@ -192,6 +192,16 @@ async function chooseStart(index) {
 try {
   // ---- a new game ----
   await startWindow('start');
+  // A second page of the game in the same browser would write its own copy of the data back
+  // over this one's: it says so and stays out.
+  const second = await browser.newPage();
+  await second.goto(base, { waitUntil: 'load' });
+  await second.waitForFunction(() => !document.getElementById('loading').hidden &&
+    document.getElementById('loading').textContent.includes('nicht'), { timeout: 15000 }).catch(() => {});
+  const secondSays = await second.$eval('#loading', (e) => (e.hidden ? '' : e.textContent));
+  check(secondSays.includes('anderen Fenster'), `a second page of the game stays out: "${secondSays}"`);
+  check(await second.$$eval('#desk .window:not([hidden])', (ws) => ws.length === 0), 'a second page shows no window');
+  await second.close();
   await chooseStart(1);
   await visible('#frmDaten');
   await hasRole('dialog', 'Personalien', 'personal data window');

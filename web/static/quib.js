@@ -293,6 +293,22 @@ function persist() {
   return syncChain;
 }
 
+// One page at a time owns the saved data: each page writes its whole copy of the data folder back
+// to IndexedDB, so a second page of the game in the same browser would delete a save the first
+// one made (not in its copy) and undo its counters. The owner holds a Web Lock until its run ends.
+let releaseData = () => {};
+function claimData() {
+  // Web Locks exist on https and on this computer's own addresses; elsewhere nothing guards it.
+  if (!navigator.locks) return Promise.resolve(true);
+  return new Promise((resolve) => {
+    navigator.locks.request('quibgame-data', { ifAvailable: true }, (lock) => {
+      resolve(!!lock);
+      if (lock) return new Promise((release) => { releaseData = release; });
+      return undefined;
+    });
+  });
+}
+
 function exists(path) {
   try { M.FS.stat(path); return true; } catch (e) { return false; }
 }
@@ -818,6 +834,7 @@ function saveCounters() {
 async function endGame() {
   await persist();
   quib.ended = true;
+  releaseData();
   document.querySelectorAll('.window').forEach((w) => { if (w.id !== 'msgBox') w.hidden = true; });
   $('ended').hidden = false;
   $('restart').focus();
@@ -969,6 +986,9 @@ async function start() {
   // Settles when the windows have finished what the last event started.
   quib.idle = () => Promise.all([savActivation, syncChain]);
   wire();
+  if (!(await claimData()))
+    throw new Error('QuibGame läuft schon in einem anderen Fenster oder Tab dieses Browsers. ' +
+      'Spiel dort weiter, oder beende es dort und lade diese Seite neu.');
   M.FS.mkdir('/quib');
   M.FS.mount(M.IDBFS, {}, '/quib');
   await new Promise((resolve, reject) => M.FS.syncfs(true, (err) => (err ? reject(err) : resolve())));
