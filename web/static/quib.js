@@ -1018,6 +1018,7 @@ async function start() {
 
 quib.ready = start().catch((e) => {
   console.error(e);
+  releaseData();
   $('loading').hidden = false;
   $('loading').textContent = 'QuibGame konnte nicht geladen werden: ' + (e && e.message ? e.message : String(e));
   throw e;
