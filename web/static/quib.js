@@ -297,16 +297,22 @@ function persist() {
 // to IndexedDB, so a second page of the game in the same browser would delete a save the first
 // one made (not in its copy) and undo its counters. The owner holds a Web Lock until its run ends.
 let releaseData = () => {};
-function claimData() {
+async function claimData() {
   // Web Locks exist on https and on this computer's own addresses; elsewhere nothing guards it.
-  if (!navigator.locks) return Promise.resolve(true);
-  return new Promise((resolve) => {
+  if (!navigator.locks) return true;
+  const attempt = () => new Promise((resolve) => {
     navigator.locks.request('quibgame-data', { ifAvailable: true }, (lock) => {
       resolve(!!lock);
       if (lock) return new Promise((release) => { releaseData = release; });
       return undefined;
     });
   });
+  // On a reload the page before may let go of it a moment after this one asks.
+  for (let i = 0; i < 8; ++i) {
+    if (await attempt()) return true;
+    await new Promise((r) => setTimeout(r, 250));
+  }
+  return false;
 }
 
 function exists(path) {
