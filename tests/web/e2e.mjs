@@ -339,13 +339,6 @@ try {
   same(stats, ['QuibGame wird nun zum  2. Mal gespielt.',
     `Ausserdem hat Quib schon  ${BEFORE_SAVE.length} dumme Antworten von sich gegeben.`], 'statistics count both visits');
 
-  // New game asks first ("Tatsächlich?"); No changes nothing.
-  await page.click('#frmMain .title');
-  await page.keyboard.press('F2');
-  const neu = await messageBox('Nein', 'msgbox-newgame');
-  same([neu.text, neu.buttons], ['Tatsächlich?', ['Ja', 'Nein']], 'F2 asks before a new game');
-  await compare(BEFORE_SAVE.length, 'new game answered No');
-
   // A secondary window closed with the keyboard gives it back where it was taken from.
   await page.focus('#cmdAntworten');
   await page.keyboard.press('F9');
@@ -355,8 +348,26 @@ try {
   await page.waitForFunction(() => document.getElementById('frmBewertung').hidden);
   same(await page.evaluate(() => document.activeElement.id), 'cmdAntworten', 'closing the rating window gives the keyboard back to Antworten');
 
+  // IndexedDB slowed down from here to the first answer after it: what a decision draws must not
+  // come back over an answer given while its files are still being written (F2, No, an answer).
+  await page.evaluate(() => {
+    const fsys = window.quib.host.FS;
+    const sync = fsys.syncfs;
+    window.quib.fastSync = sync;
+    fsys.syncfs = (populate, done) => setTimeout(() => sync.call(fsys, populate, done), 1500);
+  });
+  // New game asks first ("Tatsächlich?"); No changes nothing.
+  await page.click('#frmMain .title');
+  await page.keyboard.press('F2');
+  const neu = await messageBox('Nein', 'msgbox-newgame');
+  same([neu.text, neu.buttons], ['Tatsächlich?', ['Ja', 'Nein']], 'F2 asks before a new game');
+  await compare(BEFORE_SAVE.length, 'new game answered No');
+
   // ---- to game over ----
-  for (let i = 0; i < AFTER_LOAD.length; ++i) await answer(AFTER_LOAD[i], BEFORE_SAVE.length + i + 1);
+  for (let i = 0; i < AFTER_LOAD.length; ++i) {
+    await answer(AFTER_LOAD[i], BEFORE_SAVE.length + i + 1);
+    if (i === 0) await page.evaluate(() => { window.quib.host.FS.syncfs = window.quib.fastSync; });
+  }
   check(native[native.length - 1].outcome === 'game_over', 'the native play ends in game over');
   await shot('main-gameover');
 

@@ -223,12 +223,15 @@ async function ask(text, title) {
 }
 
 // Runs a decision of the host to its end: the messages it showed, then, when it stopped at a
-// Yes/No question, the question, and the same decision again with the answer.
-async function decide(fn) {
+// Yes/No question, the question, and the same decision again with the answer. `draw` shows its
+// result before the files are written to IndexedDB: an event handled while that runs (an answer
+// given right after the last box closed) must not be drawn over afterwards with this older state.
+async function decide(fn, draw) {
   for (;;) {
     const r = fn();
     await flushMessages();
     if (!r.pending) {
+      if (draw) draw(r);
       await persist();
       return r;
     }
@@ -608,8 +611,7 @@ async function answer() {
 async function menuCommand(command) {
   closeMenus();
   M.newDecision();
-  const r = await decide(() => M.menuCommand(command));
-  if (r.view) render(r.view);
+  const r = await decide(() => M.menuCommand(command), (d) => { if (d.view) render(d.view); });
   await apply(r);
 }
 
@@ -729,23 +731,27 @@ function showSav() {
 let savActivation = Promise.resolve();
 activateHandlers.frmSAV = () => {
   savActivation = (async () => {
-    const a = await decide(() => M.savActivate());
-    $('txtSAV').value = '';
-    if (a.known) {
-      $('frmSAV-name').textContent = a.name;
-      setCaption($('savOK'), a.okCaption);
-      $('lblSAV').textContent = a.prompt;
-      $('txtSAV').readOnly = a.readOnly;
-    }
-    if (a.disableClose) $('savClose').disabled = true;
-    savList.set(a.names || []);
-    if (a.focus === 'txtSAV') $('txtSAV').focus();
-    else if (a.focus === 'lstSAV') {
-      $('lstSAV').focus();
-      if (a.names.length) savList.select(0, true);
-    }
+    await decide(() => M.savActivate(), showSavLook);
   })();
 };
+
+// The save window as its activation finds it: mode, captions, the list, the keyboard.
+function showSavLook(a) {
+  $('txtSAV').value = '';
+  if (a.known) {
+    $('frmSAV-name').textContent = a.name;
+    setCaption($('savOK'), a.okCaption);
+    $('lblSAV').textContent = a.prompt;
+    $('txtSAV').readOnly = a.readOnly;
+  }
+  if (a.disableClose) $('savClose').disabled = true;
+  savList.set(a.names || []);
+  if (a.focus === 'txtSAV') $('txtSAV').focus();
+  else if (a.focus === 'lstSAV') {
+    $('lstSAV').focus();
+    if (savList.items.length) savList.select(0, true);
+  }
+}
 
 function savStep(r) {
   if (r.clearText) $('txtSAV').value = '';
@@ -760,16 +766,15 @@ function savStep(r) {
 
 async function savOK() {
   M.newDecision();
-  const r = await decide(() => M.savOk($('txtSAV').value, savList.index));
-  savStep(r);
+  await decide(() => M.savOk($('txtSAV').value, savList.index), savStep);
 }
 
 async function savDelete() {
-  savStep(await decide(() => M.savDelete(savList.index)));
+  await decide(() => M.savDelete(savList.index), savStep);
 }
 
 async function savDeleteAll() {
-  savStep(await decide(() => M.savDeleteAll()));
+  await decide(() => M.savDeleteAll(), savStep);
 }
 
 async function savClose() {
@@ -794,11 +799,12 @@ activateHandlers.frmHighScore = () => hsList.set(M.highScoreLines());
 
 async function hsDelete() {
   M.newDecision();
-  const r = await decide(() => M.highScoreClear());
-  if (!r.cleared) return;
-  $('hsLabel').textContent = M.ratingTexts().cleared;
-  $('hsBild').hidden = true;
-  hsList.set(M.highScoreLines());
+  await decide(() => M.highScoreClear(), (r) => {
+    if (!r.cleared) return;
+    $('hsLabel').textContent = M.ratingTexts().cleared;
+    $('hsBild').hidden = true;
+    hsList.set(M.highScoreLines());
+  });
 }
 
 activateHandlers.frmBewertung = () => {
