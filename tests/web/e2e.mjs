@@ -278,7 +278,8 @@ try {
   await page.keyboard.press('Tab');
   await page.keyboard.up('Shift');
   check(await page.evaluate(() => document.getElementById('msgBox').contains(document.activeElement)),
-    'the Yes/No box keeps the keyboard after a click beside it and Tab');
+    'the Yes/No box keeps the keyboard after a click beside it and Shift+Tab');
+  await page.keyboard.press('Tab');   // back to "Ja", as the box opened
   const overwrite = await messageBox('Nein', 'msgbox-overwrite');
   same([overwrite.title, overwrite.text, overwrite.buttons], ['Warnung Nr. 21f', 'Gespeichertes Spiel überschreiben?', ['Ja', 'Nein']], 'saving under a listed name asks first');
   await shot('sav-save');
