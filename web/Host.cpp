@@ -217,6 +217,21 @@ template <typename F> val Decide(F&& run) {
     } catch (const logic::QuestionPending& q) {
         h.pending = q.question;
         result.set("pending", true);
+    } catch (const std::exception& e) {
+        // As the desktop windows' guard does: the failure is shown and the page goes on with an
+        // outcome that changes no window (an exception thrown into the page would leave the
+        // event half done and the replay holding this decision's answers).
+        result = val::object();
+        result.set("steps", val::array());
+        result.set("endProcess", false);
+        result.set("focus", std::string());
+        result.set("failed", true);
+        result.set("pending", false);
+        if (const auto* file = dynamic_cast<const FileError*>(&e))
+            logic::ReportFileError(h.replay, *file, "");
+        else
+            h.replay.Show(std::string("Ein unerwarteter Fehler ist aufgetreten:\r\r") + e.what(),
+                          "QuibGame - Fehler", MsgIcon::Warning, MsgButtons::Ok);
     }
     for (const logic::Message& m : h.replay.Fresh())
         h.queue.push_back(m);

@@ -47,8 +47,10 @@ const native = execFileSync(levelTool, ['play', nativeData, '--answers',
 const types = { '.html': 'text/html; charset=utf-8', '.js': 'text/javascript', '.wasm': 'application/wasm',
   '.css': 'text/css', '.json': 'application/json', '.png': 'image/png', '.bmp': 'image/bmp', '.gif': 'image/gif' };
 const root = path.resolve(site);
+const overrides = new Map();   // URL path -> body, for a site with other data than the built one
 const server = http.createServer((req, res) => {
   const url = decodeURIComponent(new URL(req.url, 'http://x').pathname);
+  if (overrides.has(url)) { res.writeHead(200).end(overrides.get(url)); return; }
   let file = path.join(root, url);
   if (!file.startsWith(root)) { res.writeHead(403).end(); return; }
   if (url.endsWith('/')) file = path.join(file, 'index.html');
@@ -190,6 +192,16 @@ async function chooseStart(index) {
 try {
   // ---- a new game ----
   await startWindow('start');
+  // A second page of the game in the same browser would write its own copy of the data back
+  // over this one's: it says so and stays out.
+  const second = await browser.newPage();
+  await second.goto(base, { waitUntil: 'load' });
+  await second.waitForFunction(() => !document.getElementById('loading').hidden &&
+    document.getElementById('loading').textContent.includes('nicht'), { timeout: 15000 }).catch(() => {});
+  const secondSays = await second.$eval('#loading', (e) => (e.hidden ? '' : e.textContent));
+  check(secondSays.includes('anderen Fenster'), `a second page of the game stays out: "${secondSays}"`);
+  check(await second.$$eval('#desk .window:not([hidden])', (ws) => ws.length === 0), 'a second page shows no window');
+  await second.close();
   await chooseStart(1);
   await visible('#frmDaten');
   await hasRole('dialog', 'Personalien', 'personal data window');
@@ -258,6 +270,16 @@ try {
   await page.click('#txtSAV', { clickCount: 3 });
   await page.type('#txtSAV', 'Beim Amt');
   await page.click('#savOK');
+  // While the question is open the windows behind it take no keys: a click beside the buttons
+  // and Tab keep the keyboard in the box (Enter behind it would start a second decision).
+  await visible('#msgBox');
+  await page.mouse.click(3, 3);
+  await page.keyboard.down('Shift');
+  await page.keyboard.press('Tab');
+  await page.keyboard.up('Shift');
+  check(await page.evaluate(() => document.getElementById('msgBox').contains(document.activeElement)),
+    'the Yes/No box keeps the keyboard after a click beside it and Shift+Tab');
+  await page.keyboard.press('Tab');   // back to "Ja", as the box opened
   const overwrite = await messageBox('Nein', 'msgbox-overwrite');
   same([overwrite.title, overwrite.text, overwrite.buttons], ['Warnung Nr. 21f', 'Gespeichertes Spiel überschreiben?', ['Ja', 'Nein']], 'saving under a listed name asks first');
   await shot('sav-save');
@@ -318,6 +340,23 @@ try {
   same(stats, ['QuibGame wird nun zum  2. Mal gespielt.',
     `Ausserdem hat Quib schon  ${BEFORE_SAVE.length} dumme Antworten von sich gegeben.`], 'statistics count both visits');
 
+  // A secondary window closed with the keyboard gives it back where it was taken from.
+  await page.focus('#cmdAntworten');
+  await page.keyboard.press('F9');
+  await visible('#frmBewertung');
+  check(await page.evaluate(() => document.activeElement.id) === 'bwOK', 'F9: the rating window has the keyboard on OK');
+  await page.keyboard.press('Enter');
+  await page.waitForFunction(() => document.getElementById('frmBewertung').hidden);
+  same(await page.evaluate(() => document.activeElement.id), 'cmdAntworten', 'closing the rating window gives the keyboard back to Antworten');
+
+  // IndexedDB slowed down from here to the first answer after it: what a decision draws must not
+  // come back over an answer given while its files are still being written (F2, No, an answer).
+  await page.evaluate(() => {
+    const fsys = window.quib.host.FS;
+    const sync = fsys.syncfs;
+    window.quib.fastSync = sync;
+    fsys.syncfs = (populate, done) => setTimeout(() => sync.call(fsys, populate, done), 1500);
+  });
   // New game asks first ("Tatsächlich?"); No changes nothing.
   await page.click('#frmMain .title');
   await page.keyboard.press('F2');
@@ -326,7 +365,10 @@ try {
   await compare(BEFORE_SAVE.length, 'new game answered No');
 
   // ---- to game over ----
-  for (let i = 0; i < AFTER_LOAD.length; ++i) await answer(AFTER_LOAD[i], BEFORE_SAVE.length + i + 1);
+  for (let i = 0; i < AFTER_LOAD.length; ++i) {
+    await answer(AFTER_LOAD[i], BEFORE_SAVE.length + i + 1);
+    if (i === 0) await page.evaluate(() => { window.quib.host.FS.syncfs = window.quib.fastSync; });
+  }
   check(native[native.length - 1].outcome === 'game_over', 'the native play ends in game over');
   await shot('main-gameover');
 
@@ -359,6 +401,43 @@ try {
   // The engine's times, for the benchmark.
   const times = await page.evaluate(() => ({ boot: window.quib.bootMs, first: window.quib.firstQuestionMs, answers: window.quib.answerMs }));
   console.log(`     boot ${times.boot.toFixed(0)} ms, first FillInForm ${times.first.toFixed(2)} ms, answers ${times.answers.map((t) => t.toFixed(2)).join(' ')} ms`);
+
+  // ---- the site's data never replaces what the player's game wrote ----
+  const fileBytes = (p) => page.evaluate((p) => {
+    try { return Array.from(window.quib.host.FS.readFile(p)).join(','); } catch (e) { return null; }
+  }, p);
+  const dataNames = () => page.evaluate(() => window.quib.host.FS.readdir('/quib/data'));
+  const ours = { hs: await fileBytes('/quib/data/HighScr1.qib'), sav: await fileBytes('/quib/data/QuibGame.Sav'),
+    ini: await fileBytes('/quib/config/QuibGame.Ini') };
+  check(ours.hs !== null && ours.sav !== null && ours.ini !== null, 'high scores, saves and settings are in the data');
+  const manifest = JSON.parse(fs.readFileSync(path.join(root, 'data', 'manifest.json'), 'utf8'));
+  // A site that lists the game's own files in other letter case, as content and as seed.
+  overrides.set('/data/manifest.json', JSON.stringify({ content: [...manifest.content, 'HIGHSCR1.QIB', 'QUIBGAME.SAV'],
+    seed: [...(manifest.seed || []), 'highscr1.qib', 'Items.sav'] }));
+  for (const n of ['HIGHSCR1.QIB', 'QUIBGAME.SAV', 'highscr1.qib', 'Items.sav']) overrides.set('/data/' + n, 'not the player\'s');
+  await startWindow(null);
+  same([await fileBytes('/quib/data/HighScr1.qib'), await fileBytes('/quib/data/QuibGame.Sav')], [ours.hs, ours.sav],
+    'a site naming the saves and high scores in other case leaves the player\'s');
+  const listed = await dataNames();
+  check(!listed.some((n) => ['HIGHSCR1.QIB', 'QUIBGAME.SAV', 'highscr1.qib', 'Items.sav'].includes(n)),
+    'no second copy beside them: ' + JSON.stringify(listed));
+  // A manifest naming a file outside the data folder: a clear message, nothing written.
+  overrides.clear();
+  overrides.set('/data/manifest.json', JSON.stringify({ content: ['Level000.qib', '../config/QuibGame.Ini'], seed: [] }));
+  overrides.set('/config/QuibGame.Ini', 'not settings');
+  await page.goto(base, { waitUntil: 'load' });
+  // Settled: the message, or (wrongly) a window or a box of a started game.
+  await page.waitForFunction(() => !document.getElementById('loading').hidden &&
+    document.getElementById('loading').textContent.includes('nicht') ||
+    !document.getElementById('frmIntro').hidden || !document.getElementById('modalLayer').hidden, { timeout: 15000 });
+  const shown = await page.$eval('#loading', (e) => (e.hidden ? '' : e.textContent));
+  check(shown.includes('data/manifest.json') && shown.includes('../config/QuibGame.Ini'), `a hostile manifest: "${shown}"`);
+  // (The visit before may have counted itself in them; their size is the record's.)
+  const ini = await fileBytes('/quib/config/QuibGame.Ini');
+  check(ini !== null && ini.split(',').length === ours.ini.split(',').length,
+    'a hostile manifest leaves the settings file alone');
+  overrides.clear();
+
 } catch (e) {
   console.log('FAIL ' + (e.stack || e));
   failures++;

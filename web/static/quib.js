@@ -117,11 +117,19 @@ function hide(win) {
       .sort((a, b) => (+b.style.zIndex || 0) - (+a.style.zIndex || 0))[0];
     if (below) {
       activate(below);
-      const f = below.querySelector('button:not(:disabled), input, [tabindex="0"]');
-      if (f) f.focus();
+      // The keyboard goes back to the control that had it in that window, as on the desktop.
+      const last = lastFocus.get(below.id);
+      if (last && below.contains(last) && !last.closest('[hidden]') && !last.disabled) last.focus();
+      else if (below.id === 'frmMain') focusMainControl();
+      else {
+        const f = below.querySelector('button:not(:disabled), input, [tabindex="0"]');
+        if (f) f.focus();
+      }
     }
   }
 }
+
+const lastFocus = new Map();   // window id -> the control that last had the keyboard there
 
 function windowOf(el) {
   return el && el.closest ? el.closest('.window') : null;
@@ -171,14 +179,22 @@ function messageBox(text, title, icon, yesNo) {
       else if (yesNo && (e.key === 'n' || e.key === 'N')) { e.preventDefault(); close('no'); }
       e.stopPropagation();
     };
+    // A click beside the buttons keeps the keyboard in the box.
+    const onMouseDown = (e) => { if (!e.target.closest('button')) e.preventDefault(); };
     function close(result) {
       layer.removeEventListener('keydown', onKey, true);
+      layer.removeEventListener('mousedown', onMouseDown);
       layer.hidden = true;
+      $('desk').inert = false;
       quib.boxesClosed++;
       if (before && before.isConnected && !before.closest('[hidden]')) before.focus();
       resolve(result);
     }
     layer.addEventListener('keydown', onKey, true);
+    layer.addEventListener('mousedown', onMouseDown);
+    // The windows behind the box take neither clicks nor the keyboard while it is open: a key
+    // there could start a second decision while this one waits for its answer.
+    $('desk').inert = true;
     layer.hidden = false;
     box.style.left = '0px';
     box.style.top = '0px';
@@ -207,12 +223,15 @@ async function ask(text, title) {
 }
 
 // Runs a decision of the host to its end: the messages it showed, then, when it stopped at a
-// Yes/No question, the question, and the same decision again with the answer.
-async function decide(fn) {
+// Yes/No question, the question, and the same decision again with the answer. `draw` shows its
+// result before the files are written to IndexedDB: an event handled while that runs (an answer
+// given right after the last box closed) must not be drawn over afterwards with this older state.
+async function decide(fn, draw) {
   for (;;) {
     const r = fn();
     await flushMessages();
     if (!r.pending) {
+      if (draw) draw(r);
       await persist();
       return r;
     }
@@ -256,15 +275,47 @@ let introUnloaded = false;
 // ---------- persistence ----------
 
 let syncChain = Promise.resolve();
+let syncFailed = false;
 // Writes the file system's changes to IndexedDB, one sync after the other.
 function persist() {
   syncChain = syncChain.then(() => new Promise((resolve) => {
     M.FS.syncfs(false, (err) => {
-      if (err) console.error('IndexedDB:', err);
+      if (err) {
+        console.error('IndexedDB:', err);
+        // Said once: what the player saves from now on lives only until the page is closed.
+        if (!syncFailed) {
+          syncFailed = true;
+          messageBox('Die Spieldaten konnten nicht im Browser gespeichert werden (IndexedDB: ' +
+            (err.message || err) + ').\r\rSpielstände, HighScores und Statistik dieser Sitzung ' +
+            'gehen verloren, wenn die Seite geschlossen wird.', 'QuibGame - Dateifehler', 2, false);
+        }
+      }
       resolve();
     });
   }));
   return syncChain;
+}
+
+// One page at a time owns the saved data: each page writes its whole copy of the data folder back
+// to IndexedDB, so a second page of the game in the same browser would delete a save the first
+// one made (not in its copy) and undo its counters. The owner holds a Web Lock until its run ends.
+let releaseData = () => {};
+async function claimData() {
+  // Web Locks exist on https and on this computer's own addresses; elsewhere nothing guards it.
+  if (!navigator.locks) return true;
+  const attempt = () => new Promise((resolve) => {
+    navigator.locks.request('quibgame-data', { ifAvailable: true }, (lock) => {
+      resolve(!!lock);
+      if (lock) return new Promise((release) => { releaseData = release; });
+      return undefined;
+    });
+  });
+  // On a reload the page before may let go of it a moment after this one asks.
+  for (let i = 0; i < 8; ++i) {
+    if (await attempt()) return true;
+    await new Promise((r) => setTimeout(r, 250));
+  }
+  return false;
 }
 
 function exists(path) {
@@ -279,21 +330,66 @@ function mkdirs(path) {
   }
 }
 
+// Files the game itself writes in its data folder (saves, the save store's temporary files, high
+// scores): a site's copy only seeds them, whatever list of the manifest names them, so a player's
+// saves and high scores are never replaced by the site's.
+const GAME_FILES = ['quibgame.sav', 'items.sav', 'quibsav1.tmp', 'quibsav2.tmp', 'highscr1.qib'];
+// Names compare as the game's file layer matches them: without regard to case and trailing blanks.
+const folded = (name) => name.replace(/ +$/, '').toLowerCase();
+
+// The manifest's list `key` as checked relative names: "/"-separated parts, none empty, "." or
+// "..", no "\" and no control characters, so no name reaches outside the data folder.
+function manifestNames(manifest, key) {
+  const list = manifest[key] === undefined ? [] : manifest[key];
+  if (!Array.isArray(list)) throw new Error(`data/manifest.json: "${key}" ist keine Liste`);
+  for (const name of list) {
+    const bad = typeof name !== 'string' || /[\\\u0000-\u001f]/.test(name) ||
+      name.split('/').some((part) => part === '' || part === '.' || part === '..');
+    if (bad) throw new Error(`data/manifest.json: ungültiger Dateiname ${JSON.stringify(name)}`);
+  }
+  return list;
+}
+
+// The path under `folder` that the game would open for `name`: each part an existing entry that
+// matches it, else the part as given.
+function resolveFolded(folder, name) {
+  let at = folder;
+  for (const part of name.split('/')) {
+    let entries = [];
+    try { entries = M.FS.readdir(at); } catch (e) { /* not there yet */ }
+    const hit = entries.find((e) => e !== '.' && e !== '..' && folded(e) === folded(part));
+    at += '/' + (hit || part);
+  }
+  return at;
+}
+
 // The site's data folder into the persistent one: content at every start, the files the game
 // writes (saves, high scores) only when the player has none yet.
 async function installData() {
-  const manifest = await (await fetch('data/manifest.json', { cache: 'no-cache' })).json();
+  let manifest;
+  try {
+    const r = await fetch('data/manifest.json', { cache: 'no-cache' });
+    if (!r.ok) throw new Error('HTTP ' + r.status);
+    manifest = await r.json();
+  } catch (e) {
+    throw new Error('data/manifest.json kann nicht gelesen werden (' + e.message + ')');
+  }
+  if (!manifest || typeof manifest !== 'object' || Array.isArray(manifest))
+    throw new Error('data/manifest.json: kein Objekt mit "content" und "seed"');
+  const content = manifestNames(manifest, 'content');
+  const seed = manifestNames(manifest, 'seed');
+  const gameFile = (name) => !name.includes('/') && GAME_FILES.includes(folded(name));
   const write = async (name, always) => {
-    const target = '/quib/data/' + name;
+    const target = resolveFolded('/quib/data', name);
     if (!always && exists(target)) return;
     const r = await fetch('data/' + name.split('/').map(encodeURIComponent).join('/'), { cache: 'no-cache' });
-    if (!r.ok) throw new Error('data/' + name + ': ' + r.status);
+    if (!r.ok) throw new Error('data/' + name + ': HTTP ' + r.status);
     const bytes = new Uint8Array(await r.arrayBuffer());
     mkdirs(target.slice(0, target.lastIndexOf('/')));
     M.FS.writeFile(target, bytes);
   };
-  await Promise.all((manifest.content || []).map((n) => write(n, true)));
-  await Promise.all((manifest.seed || []).map((n) => write(n, false)));
+  await Promise.all(content.map((n) => write(n, !gameFile(n))));
+  await Promise.all(seed.map((n) => write(n, false)));
 }
 
 // ---------- pictures ----------
@@ -515,8 +611,7 @@ async function answer() {
 async function menuCommand(command) {
   closeMenus();
   M.newDecision();
-  const r = await decide(() => M.menuCommand(command));
-  render(r.view);
+  const r = await decide(() => M.menuCommand(command), (d) => { if (d.view) render(d.view); });
   await apply(r);
 }
 
@@ -636,23 +731,27 @@ function showSav() {
 let savActivation = Promise.resolve();
 activateHandlers.frmSAV = () => {
   savActivation = (async () => {
-    const a = await decide(() => M.savActivate());
-    $('txtSAV').value = '';
-    if (a.known) {
-      $('frmSAV-name').textContent = a.name;
-      setCaption($('savOK'), a.okCaption);
-      $('lblSAV').textContent = a.prompt;
-      $('txtSAV').readOnly = a.readOnly;
-    }
-    if (a.disableClose) $('savClose').disabled = true;
-    savList.set(a.names);
-    if (a.focus === 'txtSAV') $('txtSAV').focus();
-    else if (a.focus === 'lstSAV') {
-      $('lstSAV').focus();
-      if (a.names.length) savList.select(0, true);
-    }
+    await decide(() => M.savActivate(), showSavLook);
   })();
 };
+
+// The save window as its activation finds it: mode, captions, the list, the keyboard.
+function showSavLook(a) {
+  $('txtSAV').value = '';
+  if (a.known) {
+    $('frmSAV-name').textContent = a.name;
+    setCaption($('savOK'), a.okCaption);
+    $('lblSAV').textContent = a.prompt;
+    $('txtSAV').readOnly = a.readOnly;
+  }
+  if (a.disableClose) $('savClose').disabled = true;
+  savList.set(a.names || []);
+  if (a.focus === 'txtSAV') $('txtSAV').focus();
+  else if (a.focus === 'lstSAV') {
+    $('lstSAV').focus();
+    if (savList.items.length) savList.select(0, true);
+  }
+}
 
 function savStep(r) {
   if (r.clearText) $('txtSAV').value = '';
@@ -667,16 +766,15 @@ function savStep(r) {
 
 async function savOK() {
   M.newDecision();
-  const r = await decide(() => M.savOk($('txtSAV').value, savList.index));
-  savStep(r);
+  await decide(() => M.savOk($('txtSAV').value, savList.index), savStep);
 }
 
 async function savDelete() {
-  savStep(await decide(() => M.savDelete(savList.index)));
+  await decide(() => M.savDelete(savList.index), savStep);
 }
 
 async function savDeleteAll() {
-  savStep(await decide(() => M.savDeleteAll()));
+  await decide(() => M.savDeleteAll(), savStep);
 }
 
 async function savClose() {
@@ -701,11 +799,12 @@ activateHandlers.frmHighScore = () => hsList.set(M.highScoreLines());
 
 async function hsDelete() {
   M.newDecision();
-  const r = await decide(() => M.highScoreClear());
-  if (!r.cleared) return;
-  $('hsLabel').textContent = M.ratingTexts().cleared;
-  $('hsBild').hidden = true;
-  hsList.set(M.highScoreLines());
+  await decide(() => M.highScoreClear(), (r) => {
+    if (!r.cleared) return;
+    $('hsLabel').textContent = M.ratingTexts().cleared;
+    $('hsBild').hidden = true;
+    hsList.set(M.highScoreLines());
+  });
 }
 
 activateHandlers.frmBewertung = () => {
@@ -747,6 +846,7 @@ function saveCounters() {
 async function endGame() {
   await persist();
   quib.ended = true;
+  releaseData();
   document.querySelectorAll('.window').forEach((w) => { if (w.id !== 'msgBox') w.hidden = true; });
   $('ended').hidden = false;
   $('restart').focus();
@@ -874,7 +974,10 @@ function wire() {
   // Clicking or tabbing into a window activates it.
   const activateFrom = (e) => {
     const win = windowOf(e.target);
-    if (win && win.id !== 'msgBox' && !win.hidden) activate(win);
+    if (win && win.id !== 'msgBox' && !win.hidden) {
+      if (e.type === 'focusin' && e.target !== win) lastFocus.set(win.id, e.target);
+      activate(win);
+    }
   };
   document.addEventListener('mousedown', activateFrom, true);
   document.addEventListener('focusin', activateFrom);
@@ -895,6 +998,9 @@ async function start() {
   // Settles when the windows have finished what the last event started.
   quib.idle = () => Promise.all([savActivation, syncChain]);
   wire();
+  if (!(await claimData()))
+    throw new Error('QuibGame läuft schon in einem anderen Fenster oder Tab dieses Browsers. ' +
+      'Spiel dort weiter, oder beende es dort und lade diese Seite neu.');
   M.FS.mkdir('/quib');
   M.FS.mount(M.IDBFS, {}, '/quib');
   await new Promise((resolve, reject) => M.FS.syncfs(true, (err) => (err ? reject(err) : resolve())));
@@ -924,6 +1030,8 @@ async function start() {
 
 quib.ready = start().catch((e) => {
   console.error(e);
-  $('loading').textContent = 'QuibGame konnte nicht geladen werden: ' + e.message;
+  releaseData();
+  $('loading').hidden = false;
+  $('loading').textContent = 'QuibGame konnte nicht geladen werden: ' + (e && e.message ? e.message : String(e));
   throw e;
 });
