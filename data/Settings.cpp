@@ -135,6 +135,15 @@ void SaveSettings(Game& game) {
     WriteSettingsFile(game.settings);
 }
 
+SettingsRecord FirstStartSettings(std::string_view dataFolderBytes) {
+    SettingsRecord record;
+    record.Status = "";
+    record.SetupText1 = "";
+    record.SetupText2 = "";
+    record.DataFolder = dataFolderBytes;
+    return record;
+}
+
 void WriteSettingsFile(const SettingsRecord& record) {
     fs::path path = SettingsPathWithFolder();
     // Only record 1 is the game's: whatever follows it in the file stays as it is.

@@ -4,6 +4,7 @@
 #include "platform/Ports.h"
 
 #include <filesystem>
+#include <string_view>
 
 namespace quib {
 
@@ -29,6 +30,10 @@ bool LoadSettings(Game& game, MessagePort& messages, ProcessEndPort& end);
 // Writes the settings record back with Status "GEKLAPPT!" and the counters as counted, replacing
 // the file atomically. Throws FileError when the file cannot be written.
 void SaveSettings(Game& game);
+
+// The record a first start writes: no status or set-up texts yet, counters at zero, and the data
+// folder as Windows-1252 bytes.
+SettingsRecord FirstStartSettings(std::string_view dataFolderBytes);
 
 // Writes the record as record 1 of the settings file, replacing the file atomically and creating
 // its folder when missing; every byte after the record stays as it was. Throws FileError when the

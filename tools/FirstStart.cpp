@@ -131,11 +131,7 @@ int WriteSettingsFor(const std::string& folderArg, bool force, std::ostream& out
             << " exists already and keeps the play counters; use --force to replace it\n";
         return kFailed;
     }
-    SettingsRecord record;
-    record.Status = "";
-    record.SetupText1 = "";
-    record.SetupText2 = "";
-    record.DataFolder = bytes;
+    const SettingsRecord record = FirstStartSettings(bytes);
     try {
         WriteSettingsFile(record);
     } catch (const std::exception& e) {

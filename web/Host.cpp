@@ -286,11 +286,7 @@ val Boot() {
         std::error_code ec;
         const bool missing = !std::filesystem::exists(settings, ec);
         if (missing || std::filesystem::file_size(settings, ec) == 0) {
-            SettingsRecord record;
-            record.Status = "";
-            record.SetupText1 = "";
-            record.SetupText2 = "";
-            record.DataFolder = kDataFolder;
+            const SettingsRecord record = FirstStartSettings(kDataFolder);
             try {
                 WriteSettingsFile(record);
             } catch (const FileError& e) {
