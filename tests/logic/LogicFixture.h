@@ -14,16 +14,6 @@
 
 namespace quib::test {
 
-struct ScriptedDraws : RandomPort {
-    std::deque<double> values;
-    double Next01() override {
-        double v = values.empty() ? 0.0 : values.front();
-        if (!values.empty())
-            values.pop_front();
-        return v;
-    }
-};
-
 class LogicTest : public ::testing::Test {
   protected:
     TempDir dir;

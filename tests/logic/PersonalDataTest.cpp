@@ -6,7 +6,7 @@ namespace quib::test {
 namespace {
 
 TEST(LogicJokes, EachDrawPicksItsQuarterOfTheTableInHeightHairEyesOrder) {
-    ScriptedDraws random;
+    ScriptedRandom random;
     random.values = {0.0, 0.25, 0.999999, 1.0};
     logic::PreparedJokes jokes = logic::PickJokes(random);
     EXPECT_EQ(jokes.height, "Bald so gross wie Papi");

@@ -69,6 +69,18 @@ std::vector<std::uint8_t> ToVector(const std::array<std::uint8_t, N>& a) {
 
 // Records every message box and answers from a script (OK for OK boxes; Yes/No as scripted,
 // Yes when the script is empty).
+// A random port that hands out the values given, then 0.
+struct ScriptedRandom : RandomPort {
+    std::deque<double> values;
+    double Next01() override {
+        if (values.empty())
+            return 0.0;
+        double v = values.front();
+        values.pop_front();
+        return v;
+    }
+};
+
 struct ScriptedMessages : MessagePort {
     struct Shown {
         std::string text;

@@ -22,17 +22,6 @@ class FrmMain;
 
 namespace quib::test {
 
-struct ScriptedRandom : RandomPort {
-    std::deque<double> values;
-    double Next01() override {
-        if (values.empty())
-            return 0.0;
-        double v = values.front();
-        values.pop_front();
-        return v;
-    }
-};
-
 // One answer of a question record: text, next question, action, amount, required item/count.
 struct Answer {
     Answer(std::string text_, std::int16_t next_ = 1, std::string action_ = "",
