@@ -39,6 +39,10 @@ enum class PictureLoadResult { Loaded, FileMissing, OtherFailure };
 // file is there (decoding may still fail; the loader then reports OtherFailure).
 PictureLoadResult ProbePictureFile(const std::filesystem::path& file);
 
+// What kind of picture a file holds, from its first bytes: "BMP", "GIF", "PNG", "JPEG", or empty
+// when it is none of these or not a regular file (the formats a picture loader decodes).
+std::string PictureKind(const std::filesystem::path& file);
+
 // Uniform random numbers in [0, 1), behind a port so tests can script the sequence.
 class RandomPort {
 public:

@@ -30,7 +30,6 @@
 #include <array>
 #include <chrono>
 #include <cstdlib>
-#include <fstream>
 #include <optional>
 #include <random>
 #include <string>
@@ -71,11 +70,7 @@ public:
             return probe;
         // The page decodes the picture; a file that does not start like one fails here, as in
         // the desktop loader, and the element keeps its last picture.
-        std::ifstream in(file, std::ios::binary);
-        std::string head(4, '\0');
-        in.read(head.data(), 4);
-        if (!(head.rfind("BM", 0) == 0 || head.rfind("GIF8", 0) == 0 || head == "\x89PNG" ||
-              head.rfind("\xFF\xD8", 0) == 0))
+        if (PictureKind(file).empty())
             return PictureLoadResult::OtherFailure;
         picture = file.string();
         ++pictureSerial;

@@ -884,24 +884,4 @@ std::string ShowField(std::string_view field) {
     return Cp1252ToUtf8(t);
 }
 
-std::string PictureKind(const fs::path& file) {
-    // Only a regular file is read: a FIFO put in its place never blocks the check.
-    int fd = OpenRegularFile(file, O_RDONLY);
-    if (fd < 0)
-        return {};
-    char head[8] = {};
-    ssize_t got = ::pread(fd, head, sizeof head, 0);
-    ::close(fd);
-    std::string_view h(head, got > 0 ? static_cast<std::size_t>(got) : 0);
-    if (h.substr(0, 2) == "BM")
-        return "BMP";
-    if (h.substr(0, 6) == "GIF87a" || h.substr(0, 6) == "GIF89a")
-        return "GIF";
-    if (h.substr(0, 8) == "\x89PNG\r\n\x1A\n")
-        return "PNG";
-    if (h.size() >= 3 && h.substr(0, 3) == "\xFF\xD8\xFF")
-        return "JPEG";
-    return {};
-}
-
 } // namespace quib::leveltool

@@ -59,10 +59,6 @@ struct CheckReport {
 // them); without it only what the ways through the levels need is kept, level by level.
 CheckReport CheckDataFolder(const std::filesystem::path& folder, bool keepRecords = false);
 
-// What kind of picture a file holds, from its first bytes: "BMP", "GIF", "PNG", "JPEG", or empty
-// when it is none of these.
-std::string PictureKind(const std::filesystem::path& file);
-
 // A Windows-1252 field for a message: UTF-8, trimmed, NUL and line-break characters escaped.
 std::string ShowField(std::string_view field);
 
