@@ -15,7 +15,7 @@
 #include "ui/FrmHighScore.h"
 #include "ui/Session.h"
 
-#include "BenchSupport.h"
+#include "WindowBench.h"
 
 #include <benchmark/benchmark.h>
 
@@ -36,10 +36,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-using bench::NoEnd;
-using bench::NoMessages;
-using bench::NoRandom;
-
 // A table of n records with scores descending from 200 to -99 (about 300 header lines), names
 // "Spieler <i>", as InsertHighScore keeps them.
 void WriteTable(const fs::path& file, std::int64_t n) {
@@ -57,18 +53,10 @@ void WriteTable(const fs::path& file, std::int64_t n) {
 }
 
 // One data folder per table size, and one session whose high-score window is shown.
-struct Setup {
-    bench::TempFolder folder{"quib-hswbench-"};
-    Game game;
-    NoMessages messages;
-    NoEnd end;
-    NoRandom random;
-    std::unique_ptr<Session> session;
-
-    explicit Setup(std::int64_t n) {
-        game.state.DataPath = folder.path.string() + "\\";
+struct Setup : bench::WindowSession {
+    explicit Setup(std::int64_t n) : WindowSession("quib-hswbench-") {
         WriteTable(DataFile(game.state, "HighScr1.qib"), n);
-        session = std::make_unique<Session>(game, messages, end, random);
+        Open();
         session->frmHighScore.Show();
         QApplication::processEvents();
     }
@@ -143,21 +131,11 @@ BENCHMARK(BareListWidgetFillMeasuring)
 } // namespace
 
 int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    QApplication::setQuitOnLastWindowClosed(false);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    bench::RatioReporter reporter({{"HighScoreWindowActivate / BareListWidgetFill",
-                                    "HighScoreWindowActivate", "BareListWidgetFill"},
-                                   {"BareListWidgetFillMeasuring / BareListWidgetFill",
-                                    "BareListWidgetFillMeasuring", "BareListWidgetFill"}},
-                                  {"1000", "100000"});
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    reporter.PrintRatios();
-    setups.clear();
-    benchmark::Shutdown();
-    return 0;
+    return quib::bench::RunWindowBenchmarks(
+        argc, argv,
+        {{"HighScoreWindowActivate / BareListWidgetFill", "HighScoreWindowActivate",
+          "BareListWidgetFill"},
+         {"BareListWidgetFillMeasuring / BareListWidgetFill", "BareListWidgetFillMeasuring",
+          "BareListWidgetFill"}},
+        {"1000", "100000"}, [] { setups.clear(); });
 }

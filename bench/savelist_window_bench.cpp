@@ -11,7 +11,7 @@
 #include "ui/FrmSAV.h"
 #include "ui/Session.h"
 
-#include "BenchSupport.h"
+#include "WindowBench.h"
 
 #include <benchmark/benchmark.h>
 
@@ -29,10 +29,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-using bench::NoEnd;
-using bench::NoMessages;
-using bench::NoRandom;
-
 double PeakMiB() {
     std::ifstream status("/proc/self/status");
     std::string line;
@@ -43,22 +39,14 @@ double PeakMiB() {
 }
 
 // A data folder whose header file is `bytes` long and holds nothing but zero bytes.
-struct Setup {
-    bench::TempFolder folder{"quib-savbench-"};
-    Game game;
-    NoMessages messages;
-    NoEnd end;
-    NoRandom random;
-    std::unique_ptr<Session> session;
-
-    explicit Setup(std::int64_t bytes) {
-        game.state.DataPath = folder.path.string() + "\\";
+struct Setup : bench::WindowSession {
+    explicit Setup(std::int64_t bytes) : WindowSession("quib-savbench-") {
         game.state.SaveDialogMode = "LOAD";
         int fd = ::open(DataFile(game.state, "QuibGame.Sav").c_str(), O_CREAT | O_WRONLY, 0644);
         if (fd < 0 || ::ftruncate(fd, bytes) != 0)
             std::abort();
         ::close(fd);
-        session = std::make_unique<Session>(game, messages, end, random);
+        Open();
     }
 };
 
@@ -134,18 +122,8 @@ BENCHMARK(SaveWindowJumpToEnd)
 } // namespace
 
 int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    QApplication::setQuitOnLastWindowClosed(false);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    bench::RatioReporter reporter(
+    return quib::bench::RunWindowBenchmarks(
+        argc, argv,
         {{"SaveWindowShow / EmptySaveWindowShow", "SaveWindowShow", "EmptySaveWindowShow"}},
         {"1048576", "1073741824"});
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    reporter.PrintRatios();
-    benchmark::Shutdown();
-    return 0;
 }
