@@ -68,7 +68,4 @@ Outcome MainActivated();
 // Unload Intro (its unload routine writes the settings record, see IntroUnload), endProcess.
 Outcome OrdinaryEnd();
 
-// "Antworten", or a click on an answer option while "Mit Klick antworten" is checked: the
-// engine's AnswerQuestion (engine/Answering.h) with the option selected in `view`.
-
 } // namespace quib::logic

@@ -152,16 +152,16 @@ bool DeleteFile(const std::filesystem::path& path);
 // Renames within one folder, replacing the target, and makes the new name durable. Throws
 // FileError; a failed flush of the folder is thrown after the rename took place.
 void RenameFile(const std::filesystem::path& from, const std::filesystem::path& to);
-// Replaces the whole file: writes a temporary file ("." + name + "." + six hex digits) in the
-// same folder, flushes it, renames it over the old one and flushes the folder, so an
-// interruption or a power cut leaves either the old or the new file. A name that is a symbolic
-// link is replaced at the link's end, in that file's folder, and stays a link. Temporary files
-// of this name that an earlier interruption left are removed once the new file is in place.
 // Which links AtomicReplace writes through. A file of the data folder, which may come from
 // elsewhere, follows a link only to a file of its own name (as dotfile managers keep them); any
 // other link there is replaced by the file itself, so such a folder cannot have the game write
 // into an unrelated file.
 enum class ReplaceLinks { Follow, SameNameOnly };
+// Replaces the whole file: writes a temporary file ("." + name + "." + six hex digits) in the
+// same folder, flushes it, renames it over the old one and flushes the folder, so an
+// interruption or a power cut leaves either the old or the new file. A name that is a symbolic
+// link is replaced at the link's end, in that file's folder, and stays a link. Temporary files
+// of this name that an earlier interruption left are removed once the new file is in place.
 void AtomicReplace(const std::filesystem::path& path, std::span<const std::uint8_t> bytes,
                    ReplaceLinks links = ReplaceLinks::Follow);
 // Flushes a folder's entries (after a rename, delete or create) to the disk. Throws FileError on

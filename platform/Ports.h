@@ -1,6 +1,7 @@
 #pragma once
-// The services the game rules call out through. Real implementations live in ui/ (Qt);
-// tests use fakes, so every rule runs without a screen.
+// The services the game rules call out through. Each host implements them: the Qt windows (ui/),
+// the web player (web/Host.cpp) and the level tool's headless player (tools/level); tests use
+// fakes, so every rule runs without a screen.
 #include <filesystem>
 #include <optional>
 #include <string>

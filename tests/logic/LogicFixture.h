@@ -1,33 +1,19 @@
 #pragma once
-// A game on a temporary data folder for the window logic, with the scripted ports of
-// tests/support.
-#include "TestSupport.h"
-#include "engine/GameState.h"
-#include "engine/Text.h"
+// The engine tests' game on a temporary data folder, with a player named, for the window logic.
+#include "../engine/EngineFixture.h"
 #include "logic/Outcome.h"
 
-#include <gtest/gtest.h>
-
-#include <deque>
 #include <string>
 #include <vector>
 
 namespace quib::test {
 
-class LogicTest : public ::testing::Test {
+class LogicTest : public EngineTest {
   protected:
-    TempDir dir;
-    Game game;
-    GameState& state = game.state;
-    ScriptedMessages messages;
-    FakeView view;
-
     void SetUp() override {
-        state.DataPath = dir.DataPath("data");
-        state.StartNewGame();
+        EngineTest::SetUp();
         state.Player.PlayerName = "Anna";
     }
-    std::filesystem::path Data(const std::string& name) const { return dir / "data" / name; }
     std::vector<std::string> Titles() const {
         std::vector<std::string> titles;
         for (const auto& m : messages.shown)

@@ -1,4 +1,5 @@
 #include "LevelSource.h"
+#include "SourceLines.h"
 
 #include <algorithm>
 #include <array>
@@ -132,23 +133,8 @@ public:
     Parser(std::string_view text, std::string fileName) : text_(text), file_(std::move(fileName)) {}
 
     ParseResult Run() {
-        std::size_t pos = 0;
-        int lineNo = 0;
-        if (text_.substr(0, 3) == "\xEF\xBB\xBF")
-            pos = 3; // a byte order mark that some editors write
-        while (pos <= text_.size()) {
-            std::size_t end = text_.find('\n', pos);
-            if (end == std::string_view::npos)
-                end = text_.size();
-            std::string_view line = text_.substr(pos, end - pos);
-            if (!line.empty() && line.back() == '\r')
-                line.remove_suffix(1);
-            ++lineNo;
-            ParseLine(line, lineNo);
-            if (end == text_.size())
-                break;
-            pos = end + 1;
-        }
+        ForEachSourceLine(text_,
+                          [this](std::string_view line, int lineNo) { ParseLine(line, lineNo); });
         FinishQuestion();
         if (result_.level.questions.empty() && result_.errors.empty() && !tailSeen_)
             Warn(0, "no question in this source: the level file will be empty");

@@ -1,4 +1,5 @@
 #include "Ratings.h"
+#include "SourceLines.h"
 
 #include <charconv>
 #include <limits>
@@ -71,33 +72,21 @@ RatingsResult ReadRatingLines(const std::vector<std::string>& lines, const std::
 ConvertedRatings ConvertRatings(std::string_view utf8, const std::string& file) {
     ConvertedRatings c;
     std::vector<std::string> lines;
-    std::size_t pos = 0;
-    if (utf8.substr(0, 3) == "\xEF\xBB\xBF")
-        pos = 3;
-    int lineNo = 0;
-    while (pos < utf8.size()) {
-        std::size_t end = utf8.find('\n', pos);
-        if (end == std::string_view::npos)
-            end = utf8.size();
-        std::string_view line = utf8.substr(pos, end - pos);
-        if (!line.empty() && line.back() == '\r')
-            line.remove_suffix(1);
-        ++lineNo;
-        pos = end + 1;
+    ForEachSourceLine(utf8, [&](std::string_view line, int lineNo) {
         if (line.find('\r') != std::string_view::npos) {
             c.result.errors.push_back({file, lineNo, "a CR inside the line would split it in two"});
             lines.emplace_back();
-            continue;
+            return;
         }
         std::string error;
         auto bytes = Utf8ToCp1252Strict(line, error);
         if (!bytes) {
             c.result.errors.push_back({file, lineNo, error});
             lines.emplace_back();
-            continue;
+            return;
         }
         lines.push_back(std::move(*bytes));
-    }
+    });
     RatingsResult checked = ReadRatingLines(lines, file);
     c.result.groups = std::move(checked.groups);
     // Tag lines that failed to convert are reported once, by the conversion.
