@@ -1,4 +1,5 @@
 #include "Cli.h"
+#include "Json.h"
 #include "Play.h"
 #include "ToolTestSupport.h"
 

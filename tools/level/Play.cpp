@@ -1,5 +1,7 @@
 #include "Play.h"
 
+#include "Json.h"
+
 #include "Check.h"
 #include "LevelSource.h"
 #include "engine/HighScores.h"
@@ -293,41 +295,6 @@ void PrintEnd(std::ostream& out, const Playthrough& play, const Step& last) {
 }
 
 } // namespace
-
-std::string JsonString(std::string_view s) {
-    std::string out = "\"";
-    for (std::size_t i = 0; i < s.size(); ++i) {
-        char c = s[i];
-        auto u = static_cast<unsigned char>(c);
-        if (u >= 0x80) {
-            char32_t cp;
-            std::size_t len = DecodeUtf8(s, i, cp); // paths and system messages need not be UTF-8
-            if (len == 0) {
-                out += "\\ufffd"; // a byte that is not UTF-8
-            } else {
-                out.append(s.substr(i, len));
-                i += len - 1;
-            }
-            continue;
-        }
-        switch (c) {
-        case '"': out += "\\\""; break;
-        case '\\': out += "\\\\"; break;
-        case '\n': out += "\\n"; break;
-        case '\r': out += "\\r"; break;
-        case '\t': out += "\\t"; break;
-        default:
-            if (u < 0x20) {
-                char buf[8];
-                std::snprintf(buf, sizeof buf, "\\u%04x", u);
-                out += buf;
-            } else {
-                out += c;
-            }
-        }
-    }
-    return out + "\"";
-}
 
 namespace {
 
