@@ -2,6 +2,7 @@
 // anything it did not make, with the list of files the web player copies into the browser.
 #include "Check.h"
 #include "Cli.h"
+#include "Json.h"
 #include "Publish.h"
 #include "ToolTestSupport.h"
 
@@ -166,6 +167,28 @@ TEST(Publish, ManifestIsJsonWithEscapedNames) {
         EXPECT_TRUE(leveltool::IsSeedFile(seed)) << seed;
     for (const char* content : {"HighScr2.qib", "QuibPics/Items.Sav", "QuibGame.Ini"})
         EXPECT_FALSE(leveltool::IsSeedFile(content)) << content;
+}
+
+// The manifest of an earlier site is read back to know what that publish wrote.
+TEST(Publish, JsonReadsBackWhatItWrites) {
+    const std::string names[] = {"Level000.qib", "Bilder/\"a\\b\".bmp", "M\xc3\xbcll \xf0\x9f\x98\x80.gif",
+                                 std::string("tab\tcr\rnl\n\x01", 12)};
+    for (const std::string& name : names) {
+        std::optional<leveltool::JsonValue> v = leveltool::ParseJson(leveltool::JsonString(name));
+        ASSERT_TRUE(v && v->IsString()) << name;
+        EXPECT_EQ(v->string, name);
+    }
+    std::optional<leveltool::JsonValue> v = leveltool::ParseJson(
+        leveltool::ManifestJson({"a.qib", "QuibPics/b.gif"}, {"Items.Sav"}));
+    ASSERT_TRUE(v && v->IsObject() && v->object.size() == 2u);
+    EXPECT_EQ(v->object[0].first, "content");
+    EXPECT_EQ(v->object[0].second.array.size(), 2u);
+    EXPECT_EQ(v->object[1].second.array.at(0).string, "Items.Sav");
+    EXPECT_EQ(leveltool::ParseJson(R"(["\u00fc\ud83d\ude00", 1.5, true, null, {}])")->array[0].string,
+              "\xc3\xbc\xf0\x9f\x98\x80");
+    for (const char* bad : {"", "[", "[1,]", "{\"a\" 1}", "\"\\ud800\"", "\"a\nb\"", "[] []", "nul",
+                            "\"\\x\""})
+        EXPECT_FALSE(leveltool::ParseJson(bad)) << bad;
 }
 
 // Whatever stops a publish says why and leaves SITE as it was, with nothing beside it.
