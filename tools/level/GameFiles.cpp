@@ -123,7 +123,7 @@ struct Walker {
                 const std::optional<std::vector<std::string>>& pictures) {
         for (const std::string& name : FolderEntries(dirfd, (folder / prefix).string())) {
             const std::string rel = prefix + name;
-            if (!ValidUtf8(name)) {
+            if (!IsValidUtf8(name)) {
                 LeftOut(rel, "the name is not UTF-8, which a browser cannot store");
                 continue;
             }
@@ -332,7 +332,7 @@ bool IsSeedFile(const std::string& relative) {
            IsOneOf(relative, {"QuibGame.Sav", "Items.Sav", "HighScr1.qib"});
 }
 
-bool ValidUtf8(std::string_view s) {
+bool IsValidUtf8(std::string_view s) {
     std::size_t i = 0;
     while (i < s.size()) {
         const auto c = static_cast<unsigned char>(s[i]);

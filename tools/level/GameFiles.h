@@ -64,6 +64,6 @@ std::optional<int> LevelFileNumber(std::string_view name);
 bool IsSeedFile(const std::string& relative);
 
 // A browser keeps file names as (UTF-16) strings: a name that is no valid UTF-8 cannot get there.
-bool ValidUtf8(std::string_view s);
+bool IsValidUtf8(std::string_view s);
 
 } // namespace quib::leveltool

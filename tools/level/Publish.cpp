@@ -102,7 +102,7 @@ std::string Leaf(const std::string& rel) {
 // folder, no control character. What a record lists must be such a name, so a damaged or
 // edited record can never make publish remove .git or anything outside the site.
 bool PublishableName(const std::string& rel) {
-    if (rel.empty() || !ValidUtf8(rel))
+    if (rel.empty() || !IsValidUtf8(rel))
         return false;
     for (char c : rel)
         if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F)
