@@ -375,8 +375,11 @@ std::set<std::string> OwnedFiles(int root, const std::string& shown,
         listed = ManifestNames(*manifest);
     if (!listed)
         throw PublishError(shown + " is a folder that is not empty and holds no site made by "
-                           "publish (no record " + kSiteRecord + ", no data/manifest.json); "
-                           "publish writes only into a new or empty folder or one it wrote before");
+                           "publish (no record " + kSiteRecord + ", " +
+                           (manifest ? "a data/manifest.json that publish did not write"
+                                     : "no data/manifest.json") +
+                           "); publish writes only into a new or empty folder or one it wrote "
+                           "before");
     std::vector<std::string> foreign;
     for (const std::string& f : files)
         if (f != kManifest && !playerFiles.count(f) &&
@@ -427,11 +430,16 @@ void ListPlayer(int dirfd, const fs::path& dir, const std::string& prefix,
     }
 }
 
-int OpenPlayerFile(int root, const std::string& rel) {
+// A file of the player, links followed only inside its folder; where the system lacks that
+// (openat2), by name: the player is the installation's own, not content from elsewhere.
+int OpenPlayerFile(int root, const fs::path& player, const std::string& rel) {
     struct open_how how {};
     how.flags = O_RDONLY | O_NONBLOCK | O_CLOEXEC;
     how.resolve = RESOLVE_BENEATH | RESOLVE_NO_MAGICLINKS;
-    return static_cast<int>(::syscall(SYS_openat2, root, rel.c_str(), &how, sizeof how));
+    int fd = static_cast<int>(::syscall(SYS_openat2, root, rel.c_str(), &how, sizeof how));
+    if (fd < 0 && (errno == ENOSYS || errno == EPERM))
+        fd = ::open((player / rel).c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    return fd;
 }
 
 std::string StagingName() {
@@ -466,8 +474,12 @@ public:
     }
     ~SiteUpdate() {
         staging_ = Fd();
-        if (!stagingName_.empty())
-            RemoveStaging(root_, stagingName_);
+        try {
+            if (!stagingName_.empty())
+                RemoveStaging(root_, stagingName_);
+        } catch (const std::exception&) {
+            // Left for the next publish, which removes it first.
+        }
     }
 
     // The open file from, under the site's name rel.
@@ -691,7 +703,9 @@ int PublishSite(const PublishOptions& o, std::ostream& out, std::ostream& err) {
         SiteUpdate update(root.get(), shownSite);
         std::size_t playerCount = 0;
         for (const PlayerFile& f : playerFiles) {
-            Fd from(OpenPlayerFile(playerRoot.get(), f.name));
+            Fd from(OpenPlayerFile(playerRoot.get(), player, f.name));
+            if (!from && errno != EXDEV && errno != ENOENT && errno != ELOOP)
+                Fail("cannot open " + f.source.string(), errno); // a site without it is broken
             struct stat fs {};
             if (!from || ::fstat(from.get(), &fs) != 0 || !S_ISREG(fs.st_mode)) {
                 err << "quibgame-level publish: left out of the player: " << f.source.string()
