@@ -78,31 +78,6 @@ int OpenBeneath(int root, const std::string& rel, int flags) {
     return static_cast<int>(::syscall(SYS_openat2, root, rel.c_str(), &how, sizeof how));
 }
 
-std::vector<std::string> FolderEntries(int dirfd, const std::string& shown) {
-    int own = ::openat(dirfd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    DIR* dir = own < 0 ? nullptr : ::fdopendir(own);
-    if (!dir) {
-        int err = errno;
-        if (own >= 0)
-            ::close(own);
-        throw std::runtime_error("cannot read the folder " + shown + ": " + std::strerror(err));
-    }
-    std::vector<std::string> names;
-    errno = 0;
-    while (const dirent* e = ::readdir(dir)) {
-        std::string_view n = e->d_name;
-        if (n != "." && n != "..")
-            names.emplace_back(n);
-        errno = 0;
-    }
-    int err = errno;
-    ::closedir(dir);
-    if (err != 0)
-        throw std::runtime_error("cannot read the folder " + shown + ": " + std::strerror(err));
-    std::sort(names.begin(), names.end());
-    return names;
-}
-
 struct Walker {
     const GameFileWalk& walk;
     fs::path folder;
@@ -261,6 +236,31 @@ std::pair<std::size_t, std::size_t> PartsKey(const std::vector<std::string>& par
 }
 
 } // namespace
+
+std::vector<std::string> FolderEntries(int dirfd, const std::string& shown) {
+    int own = ::openat(dirfd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    DIR* dir = own < 0 ? nullptr : ::fdopendir(own);
+    if (!dir) {
+        int err = errno;
+        if (own >= 0)
+            ::close(own);
+        throw std::runtime_error("cannot read the folder " + shown + ": " + std::strerror(err));
+    }
+    std::vector<std::string> names;
+    errno = 0;
+    while (const dirent* e = ::readdir(dir)) {
+        std::string_view n = e->d_name;
+        if (n != "." && n != "..")
+            names.emplace_back(n);
+        errno = 0;
+    }
+    int err = errno;
+    ::closedir(dir);
+    if (err != 0)
+        throw std::runtime_error("cannot read the folder " + shown + ": " + std::strerror(err));
+    std::sort(names.begin(), names.end());
+    return names;
+}
 
 void NamedPictures::Add(std::string_view stored) {
     // As the game builds the name: up to the first NUL, in UTF-8, below QuibPics.

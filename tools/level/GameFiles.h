@@ -56,6 +56,9 @@ struct GameFileWalk {
 // be opened or read.
 void WalkGameFiles(const std::filesystem::path& folder, const GameFileWalk& walk);
 
+// The names in an open folder but "." and "..", sorted. Throws std::runtime_error naming shown.
+std::vector<std::string> FolderEntries(int dirfd, const std::string& shown);
+
 // The level number of a level file's name ("Level001.qib" and "LEVEL001.QIB  " give 1).
 std::optional<int> LevelFileNumber(std::string_view name);
 

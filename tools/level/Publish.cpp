@@ -146,25 +146,6 @@ Entry LookAt(int root, const std::string& rel) {
     return S_ISDIR(st.st_mode) ? Entry::Folder : Entry::File;
 }
 
-std::vector<std::string> Entries(int dirfd) {
-    std::vector<std::string> names;
-    int own = ::openat(dirfd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    DIR* dir = own < 0 ? nullptr : ::fdopendir(own);
-    if (!dir) {
-        if (own >= 0)
-            ::close(own);
-        Fail("cannot read a folder of the site", errno);
-    }
-    while (const dirent* e = ::readdir(dir)) {
-        std::string_view n = e->d_name;
-        if (n != "." && n != "..")
-            names.emplace_back(n);
-    }
-    ::closedir(dir);
-    std::sort(names.begin(), names.end());
-    return names;
-}
-
 bool IsStagingName(std::string_view name) {
     return name.size() == kStagingPrefix.size() + 6 && name.substr(0, kStagingPrefix.size()) == kStagingPrefix;
 }
@@ -172,7 +153,8 @@ bool IsStagingName(std::string_view name) {
 // Every entry below dirfd that is no folder, relative ("/" between folders); links are entries,
 // never followed. The root's staging folders are not the site's.
 void ListFiles(int dirfd, const std::string& prefix, std::vector<std::string>& files) {
-    for (const std::string& name : Entries(dirfd)) {
+    const std::string shown = "the site's folder " + (prefix.empty() ? std::string(".") : prefix);
+    for (const std::string& name : FolderEntries(dirfd, shown)) {
         if (prefix.empty() && IsStagingName(name))
             continue;
         struct stat st {};
@@ -267,7 +249,7 @@ void RemoveStaging(int root, const std::string& name) {
     Fd dir(::openat(root, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
     if (!dir)
         return;
-    for (const std::string& entry : Entries(dir.get()))
+    for (const std::string& entry : FolderEntries(dir.get(), name))
         ::unlinkat(dir.get(), entry.c_str(), 0);
     dir = Fd();
     ::unlinkat(root, name.c_str(), AT_REMOVEDIR);
@@ -409,7 +391,7 @@ struct PlayerFile {
 
 void ListPlayer(int dirfd, const fs::path& dir, const std::string& prefix,
                 std::vector<PlayerFile>& files, std::ostream& err) {
-    for (const std::string& name : Entries(dirfd)) {
+    for (const std::string& name : FolderEntries(dirfd, dir.string())) {
         if (name.front() == '.')
             continue;
         struct stat st {};
@@ -456,7 +438,7 @@ std::string StagingName() {
 class SiteUpdate {
 public:
     SiteUpdate(int root, std::string shown) : root_(root), shown_(std::move(shown)) {
-        for (const std::string& name : Entries(root_))
+        for (const std::string& name : FolderEntries(root_, shown_))
             if (IsStagingName(name))
                 RemoveStaging(root_, name);
         for (int attempt = 0; attempt < 100 && !staging_; ++attempt) {
