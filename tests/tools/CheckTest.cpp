@@ -187,6 +187,12 @@ TEST(Check, FindsTheFaultsOfTheFolder) {
              WriteText(d / "HighScr2.qib", "#0#1#\r\nA\r\nr.gif\r\n#5#\r\nB\r\nr.gif\r\n");
          },
          Severity::Warning, "no group covers the IQ values 2 to 4"},
+        {"an editor backup, which publish leaves out",
+         [](const std::filesystem::path& d) { WriteText(d / "Level001.qib~", "old"); },
+         Severity::Warning, "Level001.qib~: publish leaves it out: an editor backup"},
+        {"a version-control folder, which publish leaves out",
+         [](const std::filesystem::path& d) { WriteText(d / ".git" / "config", "[core]"); },
+         Severity::Warning, ".git/: publish leaves it out: a version-control folder"},
         {"negative score picture missing",
          [](const std::filesystem::path& d) {
              std::filesystem::remove(d / "QuibPics" / "IQPic_00.gif");

@@ -1,4 +1,5 @@
 #include "Cli.h"
+#include "Json.h"
 #include "Play.h"
 #include "ToolTestSupport.h"
 
@@ -364,6 +365,10 @@ TEST(Play, RandomCopyTakesOnlyTheRegularFilesTheGameReads) {
     WriteText(tmp / "tree" / "deep.gif", "GIF89a");
     WriteText(dir / "QuibGame.Sav", "save");
     WriteText(dir / "notes.txt", "notes");
+    // Level files by the game's name rule: any letter case, trailing blanks, more than 999.
+    WriteText(dir / "LEVEL004.QIB  ", "four");
+    WriteText(dir / "Level1000.qib", "thousand");
+    WriteText(dir / "Level0005.qib", "no level file name");
     const auto pics = dir / "QuibPics";
     fs::create_symlink("../../outside.gif", pics / "out.gif");
     fs::create_symlink(tmp / "tree", pics / "tree");
@@ -382,8 +387,8 @@ TEST(Play, RandomCopyTakesOnlyTheRegularFilesTheGameReads) {
     fs::create_directory(tmp / "copy");
     CopyGameFiles(dir, tmp / "copy");
     EXPECT_EQ(TreeOf(tmp / "copy"),
-              (std::vector<std::string>{"HighScr2.qib", "Level000.qib", "Level001.qib",
-                                        "Level003.qib", "QuibPics/", "QuibPics/IQPic_00.gif",
+              (std::vector<std::string>{"HighScr2.qib", "LEVEL004.QIB  ", "Level000.qib",
+                                        "Level001.qib", "Level003.qib", "Level1000.qib", "QuibPics/", "QuibPics/IQPic_00.gif",
                                         "QuibPics/a.gif", "QuibPics/alias.gif",
                                         "QuibPics/big.gif", "QuibPics/r.gif", "QuibPics/sub/",
                                         "QuibPics/sub/b.gif"}));

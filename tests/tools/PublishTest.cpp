@@ -1,15 +1,27 @@
 // quibgame-level publish: a data folder as a static site, checked first, never written over
 // anything it did not make, with the list of files the web player copies into the browser.
+#include "Check.h"
 #include "Cli.h"
+#include "Json.h"
 #include "Publish.h"
 #include "ToolTestSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <fcntl.h>
+#include <functional>
+#include <random>
 #include <set>
+#include <signal.h>
+#include <spawn.h>
 #include <sstream>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 
 using namespace quib;
@@ -73,12 +85,27 @@ Manifest ReadManifest(const fs::path& site) {
     return m;
 }
 
+// The files the site's record says publish wrote.
+std::set<std::string> Recorded(const fs::path& site) {
+    std::set<std::string> files;
+    std::istringstream in(ReadText(site / leveltool::kSiteRecord));
+    std::string line;
+    std::getline(in, line); // its own first line
+    while (std::getline(in, line))
+        files.insert(line);
+    return files;
+}
+
 // The temporary folders of publish beside site that were left.
 std::vector<std::string> Leftovers(const fs::path& site) {
     std::vector<std::string> found;
     for (const auto& e : fs::directory_iterator(site.parent_path()))
         if (e.path().filename().string().find(".publish-") != std::string::npos)
             found.push_back(e.path().filename().string());
+    if (fs::is_directory(site))
+        for (const auto& e : fs::directory_iterator(site))
+            if (e.path().filename().string().find(".quibgame-publish-") != std::string::npos)
+                found.push_back(e.path().filename().string());
     return found;
 }
 
@@ -92,7 +119,7 @@ TEST(Publish, TheSiteHoldsThePlayerAndTheDataFolderByteForByte) {
     const fs::path demo = CopyDemo(tmp);
     WriteText(demo / "QuibGame.Sav", std::string(286, 'S'));
     WriteText(demo / "items.sav", std::string(4200, 'I'));
-    WriteText(demo / "QuibPics" / "HighScr1.qib", "not at the top: content");
+    WriteText(demo / "QuibPics" / "HighScr1.qib", "not at the top, no picture: left out");
     const fs::path player = MakePlayer(tmp);
     const fs::path site = tmp / "site";
 
@@ -105,16 +132,25 @@ TEST(Publish, TheSiteHoldsThePlayerAndTheDataFolderByteForByte) {
         expected[name] = bytes;
     Manifest m;
     for (const auto& [name, bytes] : Tree(demo)) {
+        if (name == "QuibPics/HighScr1.qib")
+            continue;
         expected["data/" + name] = bytes;
         (leveltool::IsSeedFile(name) ? m.seed : m.content).insert(name);
     }
     std::map<std::string, std::string> got = Tree(site);
     ASSERT_EQ(got.count("data/manifest.json"), 1u);
     got.erase("data/manifest.json");
+    got.erase(leveltool::kSiteRecord);
     EXPECT_EQ(got, expected);
+    std::set<std::string> recorded{"data/manifest.json"};
+    for (const auto& [name, bytes] : expected)
+        recorded.insert(name);
+    EXPECT_EQ(Recorded(site), recorded);
+    EXPECT_NE(r.err.find("QuibPics/HighScr1.qib: not a BMP, GIF, PNG or JPEG picture"),
+              std::string::npos) << r.err;
     EXPECT_EQ(ReadManifest(site), m);
     EXPECT_TRUE(m.seed.count("QuibGame.Sav") && m.seed.count("items.sav")) << r.out;
-    EXPECT_TRUE(m.content.count("Level000.qib") && m.content.count("QuibPics/HighScr1.qib"));
+    EXPECT_TRUE(m.content.count("Level000.qib"));
     EXPECT_EQ(m.seed.count("HighScr1.qib"), fs::exists(demo / "HighScr1.qib") ? 1u : 0u);
     EXPECT_TRUE(Leftovers(site).empty());
     // Readable by a web server running as another user.
@@ -131,6 +167,28 @@ TEST(Publish, ManifestIsJsonWithEscapedNames) {
         EXPECT_TRUE(leveltool::IsSeedFile(seed)) << seed;
     for (const char* content : {"HighScr2.qib", "QuibPics/Items.Sav", "QuibGame.Ini"})
         EXPECT_FALSE(leveltool::IsSeedFile(content)) << content;
+}
+
+// The manifest of an earlier site is read back to know what that publish wrote.
+TEST(Publish, JsonReadsBackWhatItWrites) {
+    const std::string names[] = {"Level000.qib", "Bilder/\"a\\b\".bmp", "M\xc3\xbcll \xf0\x9f\x98\x80.gif",
+                                 std::string("tab\tcr\rnl\n\x01", 12)};
+    for (const std::string& name : names) {
+        std::optional<leveltool::JsonValue> v = leveltool::ParseJson(leveltool::JsonString(name));
+        ASSERT_TRUE(v && v->IsString()) << name;
+        EXPECT_EQ(v->string, name);
+    }
+    std::optional<leveltool::JsonValue> v = leveltool::ParseJson(
+        leveltool::ManifestJson({"a.qib", "QuibPics/b.gif"}, {"Items.Sav"}));
+    ASSERT_TRUE(v && v->IsObject() && v->object.size() == 2u);
+    EXPECT_EQ(v->object[0].first, "content");
+    EXPECT_EQ(v->object[0].second.array.size(), 2u);
+    EXPECT_EQ(v->object[1].second.array.at(0).string, "Items.Sav");
+    EXPECT_EQ(leveltool::ParseJson(R"(["\u00fc\ud83d\ude00", 1.5, true, null, {}])")->array[0].string,
+              "\xc3\xbc\xf0\x9f\x98\x80");
+    for (const char* bad : {"", "[", "[1,]", "{\"a\" 1}", "\"\\ud800\"", "\"a\nb\"", "[] []", "nul",
+                            "\"\\x\""})
+        EXPECT_FALSE(leveltool::ParseJson(bad)) << bad;
 }
 
 // Whatever stops a publish says why and leaves SITE as it was, with nothing beside it.
@@ -214,9 +272,9 @@ TEST(Publish, PlayerFolderLookupAndUsage) {
     }
 }
 
-// Publishing again over a site made by publish (or into an empty folder) replaces it whole: what
-// the data folder no longer has is gone from the site too.
-TEST(Publish, RepublishReplacesItsOwnSite) {
+// Publishing again over a site made by publish (or into an empty folder) replaces what it wrote:
+// what the data folder no longer has is gone from the site too; a file added by hand stays.
+TEST(Publish, RepublishReplacesItsOwnFiles) {
     TempDir tmp;
     const fs::path demo = CopyDemo(tmp);
     const fs::path player = MakePlayer(tmp);
@@ -235,7 +293,7 @@ TEST(Publish, RepublishReplacesItsOwnSite) {
     PublishRun r = Publish(args);
     ASSERT_EQ(r.code, 0) << r.err;
     EXPECT_FALSE(fs::exists(site / "data" / "QuibPics" / "old.gif"));
-    EXPECT_FALSE(fs::exists(site / "stray.txt"));
+    EXPECT_EQ(ReadText(site / "stray.txt"), "added by hand");
     EXPECT_EQ(ReadText(site / "data" / "HighScr1.qib"), std::string(62, 'H'));
     EXPECT_EQ(ReadManifest(site).seed, std::set<std::string>{"HighScr1.qib"});
     EXPECT_TRUE(Leftovers(site).empty());
@@ -267,7 +325,7 @@ TEST(Publish, HostileDataFolderEntriesAreLeftOut) {
     fs::create_symlink("real.gif", demo / "QuibPics" / "alias.gif");
     ASSERT_EQ(::mkfifo((demo / "QuibPics" / "pipe.gif").c_str(), 0644), 0);
     WriteText(demo / "QuibPics" / "M\xfcll.gif", "Latin-1 name");
-    WriteText(demo / "QuibPics" / "M\xc3\xbcll.gif", "UTF-8 name");
+    WriteText(demo / "QuibPics" / "M\xc3\xbcll.gif", "GIF89a UTF-8 name");
     WriteText(demo / "Manifest.JSON", "{}");
     const fs::path site = demo / "site"; // inside the data folder
 
@@ -285,7 +343,7 @@ TEST(Publish, HostileDataFolderEntriesAreLeftOut) {
     EXPECT_NE(r.err.find("a FIFO"), std::string::npos) << r.err;
     EXPECT_EQ(ReadText(site / "data" / "QuibPics" / "alias.gif"), "GIF89a real");
     EXPECT_FALSE(fs::is_symlink(site / "data" / "QuibPics" / "alias.gif"));
-    EXPECT_EQ(ReadText(site / "data" / "QuibPics" / "M\xc3\xbcll.gif"), "UTF-8 name");
+    EXPECT_EQ(ReadText(site / "data" / "QuibPics" / "M\xc3\xbcll.gif"), "GIF89a UTF-8 name");
     EXPECT_TRUE(m.content.count("QuibPics/M\xc3\xbcll.gif"));
     for (const std::string& name : m.content)
         EXPECT_NE(name.rfind("site", 0), 0u) << "the site was copied into itself: " << name;
@@ -293,4 +351,395 @@ TEST(Publish, HostileDataFolderEntriesAreLeftOut) {
     ASSERT_EQ(Publish({demo.string(), "-o", site.string(), "--player", player.string()}).code, 0);
     EXPECT_EQ(ReadManifest(site), m);
     EXPECT_EQ(ReadText(tmp / "secret.txt"), "outside");
+}
+
+namespace {
+
+const std::string kGameOver = "question 1\ntext: Aus.\nanswer 1: Nochmal\n  action: NEXT LEVEL\n";
+// Level 1 names the pictures a.gif and bild.txt (which is no picture).
+const std::string kLevelOne = "question 1\npicture: a.gif\ntext: Eins\n"
+                              "answer 1: Weiter\n  next: 2\n"
+                              "question 2\npicture: bild.txt\ntext: Zwei\n"
+                              "answer 1: Ende\n  action: GAME OVER\n";
+
+// A small sound data folder: two levels, the rating file, a.gif, r.gif, IQPic_00.gif and the
+// named non-picture, whose name on the disk differs in letter case and trailing blanks.
+fs::path SmallFolder(const TempDir& tmp, const std::string& name = "data") {
+    fs::path dir = MakeFolder(tmp, {{0, kGameOver}, {1, kLevelOne}}, {"a.gif"}, name);
+    WriteText(dir / "QuibPics" / "BILD.TXT  ", "no picture, but named");
+    return dir;
+}
+
+struct Stamp {
+    std::string bytes;
+    struct timespec mtime {};
+    bool operator==(const Stamp& o) const {
+        return bytes == o.bytes && mtime.tv_sec == o.mtime.tv_sec && mtime.tv_nsec == o.mtime.tv_nsec;
+    }
+};
+
+// A file's or folder's bytes (none for a folder) and modification time.
+Stamp StampOf(const fs::path& p) {
+    Stamp s;
+    struct stat st {};
+    if (::lstat(p.c_str(), &st) == 0)
+        s.mtime = st.st_mtim;
+    if (fs::is_regular_file(fs::symlink_status(p)))
+        s.bytes = ReadText(p);
+    return s;
+}
+
+void Touch(const fs::path& p, long seconds) {
+    struct timespec times[2] = {{seconds, 0}, {seconds, 0}};
+    ::utimensat(AT_FDCWD, p.c_str(), times, AT_SYMLINK_NOFOLLOW);
+}
+
+std::string ManifestOf(const std::vector<std::string>& content) {
+    return leveltool::ManifestJson(content, {});
+}
+
+} // namespace
+
+// Into which folders publish writes, what it keeps there and what it refuses. Files publish did
+// not write stay with their bytes and times; a refusal changes nothing.
+TEST(Publish, OutputFolders) {
+    struct Case {
+        const char* what;
+        // Makes the folder; earlier(site) publishes the fixture's data folder into it.
+        std::function<void(const fs::path& site, const std::function<void(const fs::path&)>& earlier)> make;
+        bool accepted;
+        std::vector<std::string> kept; // below the site: files and folders that must stay
+        std::vector<const char*> says; // in the refusal
+    };
+    auto checkout = [](const fs::path& site) {
+        WriteText(site / ".git" / "HEAD", "ref: refs/heads/main\n");
+        WriteText(site / ".git" / "config", "[core]\n");
+        WriteText(site / "CNAME", "quib.example\n");
+        WriteText(site / "notes" / "keep.txt", "mine");
+        WriteText(site / "data" / "README.txt", "mine, beside the published data");
+        for (const char* p : {".git/HEAD", ".git/config", ".git", "CNAME", "notes/keep.txt", "notes",
+                              "data/README.txt"})
+            Touch(site / p, 1000000000);
+    };
+    // What the publish of the last version left: the player's files, data/ and its manifest.
+    auto lastVersion = [](const fs::path& site, const fs::path& player, const fs::path& data) {
+        fs::copy(player, site, fs::copy_options::recursive);
+        fs::copy(data, site / "data", fs::copy_options::recursive);
+        std::vector<std::string> content;
+        for (const auto& e : fs::recursive_directory_iterator(data))
+            if (e.is_regular_file())
+                content.push_back(e.path().lexically_relative(data).generic_string());
+        WriteText(site / "data" / "manifest.json", ManifestOf(content));
+    };
+    const Case cases[] = {
+        {"a new folder", [](const fs::path&, auto&) {}, true, {}, {}},
+        {"an empty folder", [](const fs::path& s, auto&) { fs::create_directories(s); }, true, {}, {}},
+        {"our earlier site", [](const fs::path& s, auto& earlier) { earlier(s); }, true, {}, {}},
+        {"our earlier site in a checkout",
+         [&](const fs::path& s, auto& earlier) { earlier(s); checkout(s); }, true,
+         {".git/HEAD", ".git/config", ".git", "CNAME", "notes/keep.txt", "notes", "data/README.txt"}, {}},
+        {"foreign files and no record",
+         [](const fs::path& s, auto&) { WriteText(s / "notes" / "keep.txt", "mine"); }, false, {},
+         {"not empty", "no record .quibgame-published"}},
+        {"a stray data/manifest.json with other files",
+         [](const fs::path& s, auto&) {
+             WriteText(s / "data" / "manifest.json", ManifestOf({}));
+             WriteText(s / "src" / "main.c", "int main() {}");
+         },
+         false, {}, {"did not write", "src/main.c"}},
+        {"a site of the last version", nullptr, true, {}, {}},
+        {"a site of the last version with a CNAME", nullptr, false, {}, {"did not write", "CNAME"}},
+        {"a record naming a file outside",
+         [](const fs::path& s, auto& earlier) {
+             earlier(s);
+             WriteText(s / ".quibgame-published", ReadText(s / ".quibgame-published") + "../outside.txt\n");
+         },
+         false, {}, {"damaged"}},
+        {"a record naming .git",
+         [&](const fs::path& s, auto& earlier) {
+             earlier(s);
+             checkout(s);
+             WriteText(s / ".quibgame-published", ReadText(s / ".quibgame-published") + ".git/config\n");
+         },
+         false, {}, {"damaged"}},
+        {"a file publish writes that it did not write",
+         [](const fs::path& s, auto& earlier) {
+             earlier(s);
+             std::string record = ReadText(s / ".quibgame-published");
+             record.erase(record.find("quib.js\n"), 8);
+             WriteText(s / ".quibgame-published", record);
+         },
+         false, {}, {"quib.js", "did not write and would write over"}},
+        {"a link where publish needs a folder",
+         [](const fs::path& s, auto& earlier) {
+             earlier(s);
+             fs::remove_all(s / "css");
+             fs::create_directory_symlink(s.parent_path() / "outside", s / "css");
+         },
+         false, {}, {"css/quib.css", "through a link"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir tmp;
+        const fs::path data = SmallFolder(tmp);
+        const fs::path player = MakePlayer(tmp);
+        const fs::path site = tmp / "site";
+        WriteText(tmp / "outside" / "keep.css", "outside");
+        // The earlier site had a picture that is gone now.
+        auto earlier = [&](const fs::path& s) {
+            WriteText(data / "QuibPics" / "gone.gif", "GIF89a gone");
+            ASSERT_EQ(Publish({data.string(), "-o", s.string(), "--player", player.string()}).code, 0);
+            fs::remove(data / "QuibPics" / "gone.gif");
+        };
+        if (c.make) {
+            c.make(site, earlier);
+        } else {
+            lastVersion(site, player, data);
+            if (std::string(c.what).find("CNAME") != std::string::npos)
+                WriteText(site / "CNAME", "quib.example\n");
+        }
+        std::map<std::string, Stamp> kept;
+        for (const std::string& k : c.kept)
+            kept[k] = StampOf(site / k);
+        const auto before = Tree(tmp.path());
+
+        PublishRun r = Publish({data.string(), "-o", site.string(), "--player", player.string()});
+        EXPECT_EQ(r.code, c.accepted ? 0 : 1) << r.err;
+        for (const char* s : c.says)
+            EXPECT_NE(r.err.find(s), std::string::npos) << s << "\n" << r.err;
+        EXPECT_TRUE(Leftovers(site).empty());
+        EXPECT_EQ(ReadText(tmp / "outside" / "keep.css"), "outside");
+        if (!c.accepted) {
+            EXPECT_NE(r.err.find("not written"), std::string::npos) << r.err;
+            EXPECT_EQ(Tree(tmp.path()), before);
+            continue;
+        }
+        std::set<std::string> expected{"data/manifest.json"};
+        for (const auto& [name, bytes] : Tree(player)) {
+            expected.insert(name);
+            EXPECT_EQ(ReadText(site / name), bytes) << name;
+        }
+        for (const auto& [name, bytes] : Tree(data)) {
+            expected.insert("data/" + name);
+            EXPECT_EQ(ReadText(site / "data" / name), bytes) << name;
+        }
+        EXPECT_EQ(Recorded(site), expected);
+        EXPECT_FALSE(fs::exists(site / "data" / "QuibPics" / "gone.gif"));
+        for (const auto& [name, stamp] : kept)
+            EXPECT_TRUE(StampOf(site / name) == stamp) << name;
+        std::set<std::string> all;
+        for (const auto& [name, bytes] : Tree(site))
+            all.insert(name);
+        all.erase(leveltool::kSiteRecord);
+        for (const std::string& k : c.kept)
+            all.erase(k);
+        EXPECT_EQ(all, expected);
+    }
+}
+
+// What of a data folder gets into the site: what the game reads, by its own name rule; the rest
+// is listed on stderr, and check warns about the same entries.
+TEST(Publish, DataFolderContents) {
+    struct Case {
+        std::string name; // below the data folder; a folder ends in "/"
+        std::function<void(const fs::path& data, const fs::path& outside)> make;
+        bool published;
+        const char* why; // when left out
+        bool seed = false;
+    };
+    auto text = [](const char* bytes) {
+        return [bytes](const fs::path& file) { WriteText(file, bytes); };
+    };
+    auto at = [](std::string name, std::function<void(const fs::path&)> make) {
+        return [name, make](const fs::path& data, const fs::path&) { make(data / name); };
+    };
+    const Case cases[] = {
+        {".env", at(".env", text("TOKEN=1")), false, "a hidden file"},
+        {".git/", at(".git/config", text("[core]")), false, "a version-control folder"},
+        {"Level001.qib~", at("Level001.qib~", text("old")), false, "an editor backup"},
+        {"notes.txt", at("notes.txt", text("todo")), false, "not a file the game reads"},
+        {"QuibSAV1.tmp", at("QuibSAV1.tmp", text("x")), false, "not a file the game reads"},
+        {"Sources/", at("Sources/level1.txt", text("question 1")), false, "a folder the game does not read"},
+        {"QuibPics/notes.txt", at("QuibPics/notes.txt", text("todo")), false, "not a BMP, GIF, PNG or JPEG"},
+        {"QuibPics/.x.gif", at("QuibPics/.x.gif", text("GIF89a")), false, "a hidden file"},
+        {"QuibPics/a.gif.bak", at("QuibPics/a.gif.bak", text("GIF89a")), false, "an editor backup"},
+        {"QuibPics/.svn/", at("QuibPics/.svn/x.gif", text("GIF89a")), false, "a version-control folder"},
+        {"QuibPics/M\xfcll.gif", at("QuibPics/M\xfcll.gif", text("GIF89a")), false, "the name is not UTF-8"},
+        {"QuibPics/out.gif",
+         [](const fs::path& d, const fs::path& o) { fs::create_symlink(o / "secret.gif", d / "QuibPics" / "out.gif"); },
+         false, "a symbolic link that leads out of the data folder"},
+        {"QuibPics/pipe.gif",
+         [](const fs::path& d, const fs::path&) { ::mkfifo((d / "QuibPics" / "pipe.gif").c_str(), 0644); },
+         false, "not a regular file but a FIFO"},
+        {"QuibPics/dir.gif",
+         [](const fs::path& d, const fs::path&) { fs::create_directory_symlink("Sub", d / "QuibPics" / "dir.gif"); },
+         false, "a symbolic link to a folder"},
+        {"QuibPics/spare.gif", at("QuibPics/spare.gif", text("GIF89a spare")), true, nullptr},
+        {"QuibPics/Sub/deep.png", at("QuibPics/Sub/deep.png", text("\x89PNG\r\n\x1a\n deep")), true, nullptr},
+        {"QuibPics/inside.gif",
+         [](const fs::path& d, const fs::path&) { fs::create_symlink("a.gif", d / "QuibPics" / "inside.gif"); },
+         true, nullptr},
+        {"QuibPics/BILD.TXT  ", [](const fs::path&, const fs::path&) {}, true, nullptr},
+        {"LEVEL002.QIB", [](const fs::path& d, const fs::path&) { WriteBytes(d / "LEVEL002.QIB", BuildLevel(kLevelOne)); },
+         true, nullptr},
+        {"HIGHSCR1.QIB", at("HIGHSCR1.QIB", text("")), true, nullptr, true},
+        {"items.sav", at("items.sav", text("")), true, nullptr, true},
+    };
+    TempDir tmp;
+    const fs::path data = SmallFolder(tmp);
+    const fs::path player = MakePlayer(tmp);
+    WriteText(tmp / "outside" / "secret.gif", "GIF89a outside");
+    for (const Case& c : cases)
+        c.make(data, tmp / "outside");
+    const fs::path site = tmp / "site";
+
+    PublishRun r = Publish({data.string(), "-o", site.string(), "--player", player.string()});
+    ASSERT_EQ(r.code, 0) << r.err;
+    const Manifest m = ReadManifest(site);
+    const leveltool::CheckReport report = leveltool::CheckDataFolder(data);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string listed = c.name.back() == '/' ? c.name.substr(0, c.name.size() - 1) : c.name;
+        EXPECT_EQ(m.content.count(listed), c.published && !c.seed ? 1u : 0u);
+        EXPECT_EQ(m.seed.count(listed), c.seed ? 1u : 0u);
+        EXPECT_EQ(fs::exists(fs::symlink_status(site / "data" / listed)), c.published);
+        const bool warned = std::any_of(report.findings.begin(), report.findings.end(), [&](const auto& f) {
+            return f.kind == leveltool::FindingKind::LeftOut && f.file == c.name &&
+                   f.severity == leveltool::Severity::Warning;
+        });
+        EXPECT_EQ(warned, !c.published);
+        if (c.published) {
+            EXPECT_EQ(ReadText(site / "data" / listed), ReadText(data / listed));
+            continue;
+        }
+        const std::string line = "left out: " + (data / c.name).string() + ": " + c.why;
+        EXPECT_NE(r.err.find(line), std::string::npos) << line << "\n" << r.err;
+    }
+    EXPECT_EQ(report.Errors(), 0);
+}
+
+// A subfolder and a file of the pictures folder swapped again and again with links to an outside
+// folder while publishing: no outside byte reaches the site.
+TEST(Publish, FoldersSwappedForLinksBringNothingFromOutside) {
+    TempDir tmp;
+    const fs::path data = SmallFolder(tmp);
+    const fs::path player = MakePlayer(tmp);
+    const fs::path pics = data / "QuibPics";
+    WriteText(tmp / "outside" / "in.gif", "GIF89a OUTSIDE SECRET");
+    WriteText(pics / "sub" / "in.gif", "GIF89a inside");
+    fs::create_directory_symlink(tmp / "outside", pics / "sublink");
+    WriteText(pics / "f.gif", "GIF89a inside");
+    fs::create_symlink(tmp / "outside" / "in.gif", pics / "flink");
+    if (::renameat2(AT_FDCWD, (pics / "sub").c_str(), AT_FDCWD, (pics / "sublink").c_str(),
+                    RENAME_EXCHANGE) != 0)
+        GTEST_SKIP() << "this file system cannot exchange names";
+
+    std::atomic<bool> stop{false};
+    std::thread swapper([&] {
+        while (!stop) {
+            ::renameat2(AT_FDCWD, (pics / "sub").c_str(), AT_FDCWD, (pics / "sublink").c_str(), RENAME_EXCHANGE);
+            ::renameat2(AT_FDCWD, (pics / "f.gif").c_str(), AT_FDCWD, (pics / "flink").c_str(), RENAME_EXCHANGE);
+        }
+    });
+    const fs::path site = tmp / "site";
+    for (int round = 0; round < 25; ++round) {
+        PublishRun r = Publish({data.string(), "-o", site.string(), "--player", player.string()});
+        EXPECT_EQ(r.code, 0) << r.err;
+        for (const auto& [name, bytes] : Tree(site))
+            EXPECT_EQ(bytes.find("OUTSIDE"), std::string::npos) << "round " << round << ": " << name;
+    }
+    stop = true;
+    swapper.join();
+}
+
+namespace {
+
+// Starts the tool as its own process, its output thrown away.
+pid_t StartTool(const std::vector<std::string>& args) {
+    std::vector<std::string> all{QUIB_LEVEL_TOOL};
+    all.insert(all.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (std::string& a : all)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    pid_t pid = -1;
+    if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) != 0)
+        pid = -1;
+    posix_spawn_file_actions_destroy(&actions);
+    return pid;
+}
+
+} // namespace
+
+// A publish killed at any moment loses no file it did not write and leaves each of its own files
+// old or new; the next publish mends the site.
+TEST(Publish, KilledPublishLeavesOldOrNewFiles) {
+    TempDir tmp;
+    const fs::path player = MakePlayer(tmp);
+    // Two versions of the content: every file differs, and each has files the other lacks.
+    const fs::path a = SmallFolder(tmp, "a"), b = SmallFolder(tmp, "b");
+    for (int i = 0; i < 40; ++i) {
+        const std::string n = std::to_string(i);
+        WriteText(a / "QuibPics" / ("p" + n + ".gif"), "GIF89a A " + n + std::string(4000, 'a'));
+        WriteText(b / "QuibPics" / ("p" + n + ".gif"), "GIF89a B " + n + std::string(4000, 'b'));
+        WriteText((i % 2 ? a : b) / "QuibPics" / ("only" + n + ".gif"), "GIF89a only " + n);
+    }
+    const fs::path site = tmp / "site";
+    auto args = [&](const fs::path& data) {
+        return std::vector<std::string>{"publish", data.string(), "-o", site.string(), "--player", player.string()};
+    };
+    ASSERT_EQ(Publish({a.string(), "-o", site.string(), "--player", player.string()}).code, 0);
+    WriteText(site / "CNAME", "quib.example\n");
+    WriteText(site / "data" / "QuibPics" / "mine.gif", "GIF89a mine");
+    const auto foreign = std::map<std::string, std::string>{
+        {"CNAME", "quib.example\n"}, {"data/QuibPics/mine.gif", "GIF89a mine"}};
+    std::map<std::string, std::set<std::string>> versions; // site name -> its possible bytes
+    for (const fs::path& data : {a, b}) {
+        for (const auto& [name, bytes] : Tree(data))
+            versions["data/" + name].insert(bytes);
+        for (const auto& [name, bytes] : Tree(player))
+            versions[name].insert(bytes);
+    }
+
+    // How long one whole publish takes here, so that the kills fall anywhere in it.
+    const auto start = std::chrono::steady_clock::now();
+    pid_t whole = StartTool(args(b));
+    ASSERT_GT(whole, 0);
+    ::waitpid(whole, nullptr, 0);
+    const auto span = std::chrono::duration_cast<std::chrono::microseconds>(
+                          std::chrono::steady_clock::now() - start).count() + 1;
+
+    std::mt19937 random(20261213);
+    for (int round = 0; round < 12; ++round) {
+        SCOPED_TRACE(round);
+        pid_t pid = StartTool(args(round % 2 ? b : a));
+        ASSERT_GT(pid, 0);
+        ::usleep(static_cast<useconds_t>(random() % static_cast<unsigned long>(span)));
+        ::kill(pid, SIGKILL);
+        int status = 0;
+        ::waitpid(pid, &status, 0);
+        for (const auto& [name, bytes] : foreign)
+            EXPECT_EQ(ReadText(site / name), bytes) << name;
+        for (const auto& [name, bytes] : Tree(site)) {
+            if (versions.count(name)) {
+                EXPECT_TRUE(versions[name].count(bytes)) << name << " is neither old nor new";
+            }
+        }
+    }
+    PublishRun r = Publish({b.string(), "-o", site.string(), "--player", player.string()});
+    ASSERT_EQ(r.code, 0) << r.err;
+    std::map<std::string, std::string> expected = foreign;
+    for (const auto& [name, bytes] : Tree(player))
+        expected[name] = bytes;
+    for (const auto& [name, bytes] : Tree(b))
+        expected["data/" + name] = bytes;
+    std::map<std::string, std::string> got = Tree(site);
+    got.erase(leveltool::kSiteRecord);
+    got.erase("data/manifest.json");
+    EXPECT_EQ(got, expected);
+    EXPECT_TRUE(Leftovers(site).empty());
 }

@@ -167,6 +167,7 @@ public:
         CheckLastLevel();
         CheckItemNames();
         CheckRatings();
+        CheckLeftOut();
         for (auto& [n, level] : levels_)
             rep_.levels.push_back({n, std::move(level.questions), std::move(level.reachable),
                                    std::move(level.trapped)});
@@ -408,6 +409,7 @@ private:
         auto it = pictures_.find(name);
         if (it != pictures_.end())
             return it->second;
+        rep_.pictures.Add(name);
         PictureVerdict v = PictureVerdict::Fine;
         if (HasNul(name)) {
             v = PictureVerdict::HasNul;
@@ -775,6 +777,7 @@ private:
                 covered.insert(g.values.begin(), g.values.end());
                 if (g.picture.empty())
                     continue;
+                rep_.pictures.Add(g.picture);
                 auto file = PictureFile(state_, g.picture);
                 if (!file)
                     AddFile(Severity::Error, name, g.line + 2,
@@ -809,6 +812,7 @@ private:
                                 ": the rating window then shows nothing new");
             }
         }
+        rep_.pictures.Add("IQPic_00.gif");
         if (picturesPresent_) {
             fs::path fixed = ResolveName(state_.DataPath + "QuibPics\\IQPic_00.gif");
             if (std::string kind = NonRegularKind(fixed); !kind.empty())
@@ -818,6 +822,25 @@ private:
             else if (!fs::is_regular_file(fixed, ec))
                 AddFile(Severity::Error, "QuibPics\\IQPic_00.gif", 0,
                         "missing: the high-score window shows it for every negative score");
+        }
+    }
+
+    // What publish would leave out of a site: files the game never reads.
+    void CheckLeftOut() {
+        GameFileWalk walk;
+        walk.pictures = rep_.pictures;
+        walk.leftOut = [&](const LeftOutFile& f) {
+            Finding& added = rep_.findings.emplace_back();
+            added.severity = Severity::Warning;
+            added.file = f.name;
+            added.message = "publish leaves it out: " + f.why;
+            added.kind = FindingKind::LeftOut;
+        };
+        try {
+            WalkGameFiles(folder_, walk);
+        } catch (const std::exception& e) {
+            AddFile(Severity::Warning, "", 0,
+                    std::string("cannot tell what publish would leave out: ") + e.what());
         }
     }
 

@@ -1,6 +1,7 @@
 #pragma once
 // Checks a whole data folder as the game will read it: the level files and the ways through
 // them, the pictures, the items that answers require, and the rating file.
+#include "GameFiles.h"
 #include "engine/Records.h"
 
 #include <filesystem>
@@ -21,6 +22,7 @@ enum class FindingKind {
     Refused,        // an answer that is always refused: no answer gives the required item
     MissingPicture, // the game shows the no-picture notice in place of the question's picture
     MissingRecord,  // an answer leads to a record (or a level) that the folder lacks
+    LeftOut,        // a file the game never reads, which publish leaves out
 };
 
 struct Finding {
@@ -50,6 +52,7 @@ struct CheckReport {
     std::vector<std::string> notes; // what was found, one line each
     std::vector<Finding> findings;  // in folder order: level by level, question by question
     std::vector<CheckedLevel> levels; // the level files read, in level order
+    NamedPictures pictures; // the picture names the levels and the rating file give
 
     int Errors() const;
     int Warnings() const;

@@ -86,15 +86,21 @@ Usage:
   quibgame-level publish DATA_FOLDER -o SITE [--player DIR]
       Makes a static web site that plays the data folder in a browser: checks the
       folder as "check" does (any error stops it, nothing is written), then writes
-      SITE with the web player's files, the data folder's files in SITE/data (same
-      names, same bytes) and their list SITE/data/manifest.json: "seed" holds the
-      files the game writes (QuibGame.Sav, Items.Sav, HighScr1.qib), which a browser
-      takes only when it has none of its own, "content" everything else. SITE must
-      not exist, be empty, or be a site made by publish, which is replaced whole; it
-      is made beside SITE and takes its name only when complete. Links that lead out
-      of a folder, FIFOs, devices and names that are not UTF-8 are left out with a
-      warning. The web player comes from --player DIR, else $QUIBGAME_WEB_PLAYER,
-      else share/quibgame/web of the installation (scripts/web builds it).
+      into SITE the web player's files and, in SITE/data, the files the game reads
+      (the level files, HighScr2.qib, the pictures of QuibPics that the levels and
+      the rating file name or that are BMP, GIF, PNG or JPEG pictures, and the
+      files the game writes: QuibGame.Sav, Items.Sav, HighScr1.qib), same names,
+      same bytes, with their list SITE/data/manifest.json: "seed" holds the files
+      the game writes, which a browser takes only when it has none of its own,
+      "content" everything else. Everything else (hidden files, version-control
+      folders, editor backups, links out of the folder, FIFOs, names that are not
+      UTF-8) is left out and listed. SITE/.quibgame-published records the files
+      publish wrote: publishing again replaces and removes only those and keeps
+      every other file (a .git, a CNAME). SITE must be new, empty or hold such a
+      record; anything else is refused. Each file is put in place whole, so an
+      interrupted publish leaves each one old or new and the next one mends it.
+      The web player comes from --player DIR, else $QUIBGAME_WEB_PLAYER, else
+      share/quibgame/web of the installation (scripts/web builds it).
       Serve SITE with any web server, e.g. "python3 -m http.server" in it.
 
   quibgame-level --help

@@ -1,5 +1,8 @@
 #include "Play.h"
 
+#include "GameFiles.h"
+#include "Json.h"
+
 #include "Check.h"
 #include "LevelSource.h"
 #include "engine/HighScores.h"
@@ -294,41 +297,6 @@ void PrintEnd(std::ostream& out, const Playthrough& play, const Step& last) {
 
 } // namespace
 
-std::string JsonString(std::string_view s) {
-    std::string out = "\"";
-    for (std::size_t i = 0; i < s.size(); ++i) {
-        char c = s[i];
-        auto u = static_cast<unsigned char>(c);
-        if (u >= 0x80) {
-            char32_t cp;
-            std::size_t len = DecodeUtf8(s, i, cp); // paths and system messages need not be UTF-8
-            if (len == 0) {
-                out += "\\ufffd"; // a byte that is not UTF-8
-            } else {
-                out.append(s.substr(i, len));
-                i += len - 1;
-            }
-            continue;
-        }
-        switch (c) {
-        case '"': out += "\\\""; break;
-        case '\\': out += "\\\\"; break;
-        case '\n': out += "\\n"; break;
-        case '\r': out += "\\r"; break;
-        case '\t': out += "\\t"; break;
-        default:
-            if (u < 0x20) {
-                char buf[8];
-                std::snprintf(buf, sizeof buf, "\\u%04x", u);
-                out += buf;
-            } else {
-                out += c;
-            }
-        }
-    }
-    return out + "\"";
-}
-
 namespace {
 
 std::string StepJson(const Step& s) {
@@ -413,21 +381,6 @@ int PlayScripted(const PlayOptions& options, std::ostream& out, std::ostream& er
 
 namespace {
 
-// Names compared as the game compares them: letter case and trailing blanks ignored.
-std::string FoldedName(std::string name) {
-    while (!name.empty() && name.back() == ' ')
-        name.pop_back();
-    std::transform(name.begin(), name.end(), name.begin(),
-                   [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; });
-    return name;
-}
-
-bool IsLevelFileName(const std::string& folded) {
-    return folded.size() == 12 && folded.rfind("level", 0) == 0 && folded.substr(8) == ".qib" &&
-           std::all_of(folded.begin() + 5, folded.begin() + 8,
-                       [](char c) { return c >= '0' && c <= '9'; });
-}
-
 // Whether inner lies inside folder (both canonical).
 bool Inside(const fs::path& inner, const fs::path& folder) {
     fs::path rel = inner.lexically_relative(folder);
@@ -485,19 +438,18 @@ void CopyRegularFile(int from, const fs::path& fromName, const fs::path& to, off
 void CopyFolder(const fs::path& root, const fs::path& from, const fs::path& to, bool top) {
     for (const fs::directory_entry& e : fs::directory_iterator(from)) {
         std::string name = e.path().filename().string();
-        std::string folded = FoldedName(name);
         struct stat st {};
         if (::lstat(e.path().c_str(), &st) != 0)
             continue; // gone meanwhile
         if (S_ISDIR(st.st_mode)) {
-            if (!top || folded == "quibpics") {
+            if (!top || SameFileName(name, "QuibPics")) {
                 fs::create_directory(to / name);
                 CopyFolder(root, e.path(), to / name, false);
             }
             continue;
         }
-        if (top && !IsLevelFileName(folded) && folded != "highscr1.qib" &&
-            folded != "highscr2.qib")
+        if (top && !LevelFileNumber(name) && !SameFileName(name, "HighScr1.qib") &&
+            !SameFileName(name, "HighScr2.qib"))
             continue;
         fs::path source = e.path();
         if (S_ISLNK(st.st_mode)) {
@@ -611,15 +563,10 @@ std::map<int, int> LevelRecords(const fs::path& folder) {
     std::map<int, int> levels;
     std::error_code ec;
     for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
-        std::string name = it->path().filename().string();
-        while (!name.empty() && name.back() == ' ')
-            name.pop_back();
-        std::transform(name.begin(), name.end(), name.begin(),
-                       [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; });
-        if (name.size() != 12 || name.rfind("level", 0) != 0 || name.substr(8) != ".qib" ||
-            !std::all_of(name.begin() + 5, name.begin() + 8, [](char c) { return c >= '0' && c <= '9'; }))
+        const std::optional<int> number = LevelFileNumber(it->path().filename().string());
+        if (!number)
             continue;
-        int n = std::stoi(name.substr(5, 3));
+        const int n = *number;
         // Only a file has records: a folder or an unreadable entry of that name has none (its
         // size would come back as the error value).
         std::error_code sizeError;

@@ -185,8 +185,4 @@ void CopyGameFiles(const std::filesystem::path& from, const std::filesystem::pat
 RandomReport PlayRandom(const RandomOptions& options);
 int PlayRandomAndReport(const RandomOptions& options, std::ostream& out, std::ostream& err);
 
-// JSON text of a string (with the quotes); a byte that is not part of well-formed UTF-8 becomes
-// U+FFFD, so the output is always valid JSON.
-std::string JsonString(std::string_view utf8);
-
 } // namespace quib::leveltool

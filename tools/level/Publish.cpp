@@ -1,7 +1,7 @@
 #include "Publish.h"
 
 #include "Check.h"
-#include "Play.h"
+#include "Json.h"
 #include "platform/Files.h"
 
 #include <algorithm>
@@ -10,12 +10,15 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
-#include <functional>
+#include <linux/openat2.h>
+#include <map>
+#include <random>
 #include <set>
-#include <span>
 #include <stdexcept>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 #include <utility>
 
@@ -31,9 +34,14 @@ namespace {
 
 constexpr int kOk = 0;
 constexpr int kFailed = 1;
-constexpr const char* kManifest = "manifest.json";
+constexpr const char* kManifest = "data/manifest.json";
+constexpr const char* kRecordHeader =
+    "# quibgame-level publish wrote these files; it replaces and removes only these";
+// A folder at the site's root where a publish puts the new files before they take their names;
+// one that an interrupted publish left is removed by the next.
+constexpr std::string_view kStagingPrefix = ".quibgame-publish-";
 
-// What stops a publish; whatever was made of the new site is removed, the old site stays.
+// What stops a publish; what it staged is removed, the site keeps what it had.
 struct PublishError : std::runtime_error {
     using std::runtime_error::runtime_error;
 };
@@ -42,194 +50,209 @@ struct PublishError : std::runtime_error {
     throw PublishError(what + ": " + std::strerror(err));
 }
 
-std::string Lower(std::string s) {
-    for (char& c : s)
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c + 32);
-    return s;
+// A descriptor closed at the end of its scope.
+class Fd {
+public:
+    explicit Fd(int fd = -1) : fd_(fd) {}
+    Fd(Fd&& o) noexcept : fd_(std::exchange(o.fd_, -1)) {}
+    Fd& operator=(Fd&& o) noexcept {
+        if (this != &o) {
+            Reset();
+            fd_ = std::exchange(o.fd_, -1);
+        }
+        return *this;
+    }
+    Fd(const Fd&) = delete;
+    Fd& operator=(const Fd&) = delete;
+    ~Fd() { Reset(); }
+    int get() const { return fd_; }
+    explicit operator bool() const { return fd_ >= 0; }
+    void Reset() {
+        if (fd_ >= 0)
+            ::close(fd_);
+        fd_ = -1;
+    }
+
+private:
+    int fd_;
+};
+
+std::vector<std::string> Parts(const std::string& rel) {
+    std::vector<std::string> parts;
+    std::size_t start = 0;
+    for (std::size_t i = 0; i <= rel.size(); ++i)
+        if (i == rel.size() || rel[i] == '/') {
+            parts.push_back(rel.substr(start, i - start));
+            start = i + 1;
+        }
+    return parts;
 }
 
-// A browser keeps file names as (UTF-16) strings: a name that is no valid UTF-8 cannot get there.
-bool ValidUtf8(const std::string& s) {
-    std::size_t i = 0;
-    while (i < s.size()) {
-        const auto c = static_cast<unsigned char>(s[i]);
-        if (c < 0x80) {
-            ++i;
-            continue;
-        }
-        std::size_t length = 0;
-        std::uint32_t cp = 0;
-        if ((c & 0xE0) == 0xC0) {
-            length = 2;
-            cp = c & 0x1Fu;
-        } else if ((c & 0xF0) == 0xE0) {
-            length = 3;
-            cp = c & 0x0Fu;
-        } else if ((c & 0xF8) == 0xF0) {
-            length = 4;
-            cp = c & 0x07u;
-        } else {
+std::string Parent(const std::string& rel) {
+    const auto slash = rel.rfind('/');
+    return slash == std::string::npos ? std::string() : rel.substr(0, slash);
+}
+
+std::string Leaf(const std::string& rel) {
+    const auto slash = rel.rfind('/');
+    return slash == std::string::npos ? rel : rel.substr(slash + 1);
+}
+
+// A name publish may have written: relative, no empty, "." or ".." part, no hidden file or
+// folder, no control character. What a record lists must be such a name, so a damaged or
+// edited record can never make publish remove .git or anything outside the site.
+bool PublishableName(const std::string& rel) {
+    if (rel.empty() || !IsValidUtf8(rel))
+        return false;
+    for (char c : rel)
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F)
             return false;
-        }
-        if (i + length > s.size())
+    for (const std::string& part : Parts(rel))
+        if (part.empty() || part.front() == '.')
             return false;
-        for (std::size_t k = 1; k < length; ++k) {
-            const auto d = static_cast<unsigned char>(s[i + k]);
-            if ((d & 0xC0) != 0x80)
-                return false;
-            cp = (cp << 6) | (d & 0x3Fu);
-        }
-        const bool overlong = (length == 2 && cp < 0x80) || (length == 3 && cp < 0x800) ||
-                              (length == 4 && cp < 0x10000);
-        if (overlong || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))
-            return false;
-        i += length;
-    }
     return true;
 }
 
-// Whether inner lies inside folder (both canonical).
-bool Inside(const fs::path& inner, const fs::path& folder) {
-    fs::path rel = inner.lexically_relative(folder);
-    return !rel.empty() && *rel.begin() != ".." && *rel.begin() != ".";
+// Opens the folder rel below root, part by part, never through a link. create: missing
+// folders are made. Returns an invalid Fd with errno set when that fails (ELOOP or ENOTDIR: a
+// link or a file stands where a folder should).
+Fd OpenFolderBelow(int root, const std::string& rel, bool create) {
+    Fd cur(::openat(root, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (rel.empty() || !cur)
+        return cur;
+    for (const std::string& part : Parts(rel)) {
+        int next = ::openat(cur.get(), part.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        if (next < 0 && errno == ENOENT && create) {
+            if (::mkdirat(cur.get(), part.c_str(), 0777) != 0 && errno != EEXIST)
+                return Fd();
+            next = ::openat(cur.get(), part.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        }
+        if (next < 0)
+            return Fd();
+        cur = Fd(next);
+    }
+    return cur;
 }
 
-using FileId = std::pair<dev_t, ino_t>;
-
-std::string KindOf(const struct stat& st) {
-    return S_ISDIR(st.st_mode) ? std::string("a folder") : EnglishFileKind(st.st_mode);
+// What stands at rel below root, looked at without following a link.
+enum class Entry { Absent, File, Folder, BlockedPath };
+Entry LookAt(int root, const std::string& rel) {
+    Fd parent = OpenFolderBelow(root, Parent(rel), false);
+    if (!parent)
+        return errno == ENOENT ? Entry::Absent : Entry::BlockedPath;
+    struct stat st {};
+    if (::fstatat(parent.get(), Leaf(rel).c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
+        return Entry::Absent;
+    return S_ISDIR(st.st_mode) ? Entry::Folder : Entry::File;
 }
 
-// Copies the regular file open as from into to (a new file), flushed to the disk.
-void CopyOpenFile(int from, const fs::path& fromName, const fs::path& to) {
-    int out = ::open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (out < 0)
-        Fail("cannot create " + to.string(), errno);
+bool IsStagingName(std::string_view name) {
+    return name.size() == kStagingPrefix.size() + 6 && name.substr(0, kStagingPrefix.size()) == kStagingPrefix;
+}
+
+// Every entry below dirfd that is no folder, relative ("/" between folders); links are entries,
+// never followed. The root's staging folders are not the site's.
+void ListFiles(int dirfd, const std::string& prefix, std::vector<std::string>& files) {
+    const std::string shown = "the site's folder " + (prefix.empty() ? std::string(".") : prefix);
+    for (const std::string& name : FolderEntries(dirfd, shown)) {
+        if (prefix.empty() && IsStagingName(name))
+            continue;
+        struct stat st {};
+        if (::fstatat(dirfd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
+            continue;
+        if (!S_ISDIR(st.st_mode)) {
+            files.push_back(prefix + name);
+            continue;
+        }
+        Fd sub(::openat(dirfd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+        if (!sub)
+            Fail("cannot open the folder " + prefix + name + " of the site", errno);
+        ListFiles(sub.get(), prefix + name + "/", files);
+    }
+}
+
+// Reads a small file below root without following a link; nullopt when it is absent.
+std::optional<std::string> ReadBelow(int root, const std::string& rel) {
+    Fd parent = OpenFolderBelow(root, Parent(rel), false);
+    if (!parent)
+        return std::nullopt;
+    Fd fd(::openat(parent.get(), Leaf(rel).c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    struct stat st {};
+    if (!fd || ::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode))
+        return std::nullopt;
+    std::string text;
+    char buf[65536];
+    for (;;) {
+        ssize_t r = ::read(fd.get(), buf, sizeof buf);
+        if (r < 0 && errno == EINTR)
+            continue;
+        if (r < 0)
+            Fail("cannot read " + rel + " of the site", errno);
+        if (r == 0)
+            break;
+        text.append(buf, static_cast<std::size_t>(r));
+    }
+    return text;
+}
+
+// Copies the open file from into a new file name of folder to, flushed to the disk.
+void CopyOpenFile(int from, const std::string& shown, int to, const std::string& name) {
+    Fd out(::openat(to, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
+    if (!out)
+        Fail("cannot create a file in the site for " + shown, errno);
     std::vector<char> buf(1 << 16);
-    int err = 0;
-    while (err == 0) {
+    for (;;) {
         ssize_t r = ::read(from, buf.data(), buf.size());
         if (r < 0 && errno == EINTR)
             continue;
         if (r < 0)
-            err = errno;
-        if (r <= 0)
+            Fail("cannot read " + shown, errno);
+        if (r == 0)
             break;
         for (ssize_t done = 0; done < r;) {
-            ssize_t w = ::write(out, buf.data() + done, static_cast<std::size_t>(r - done));
+            ssize_t w = ::write(out.get(), buf.data() + done, static_cast<std::size_t>(r - done));
             if (w < 0 && errno == EINTR)
                 continue;
-            if (w < 0) {
-                err = errno;
-                break;
-            }
+            if (w < 0)
+                Fail("cannot copy " + shown + " into the site", errno);
             done += w;
         }
     }
-    if (err == 0 && ::fsync(out) != 0)
-        err = errno;
-    if (::close(out) != 0 && err == 0)
-        err = errno;
-    if (err != 0)
-        Fail("cannot copy " + fromName.string() + " to " + to.string(), err);
+    if (::fsync(out.get()) != 0)
+        Fail("cannot copy " + shown + " into the site", errno);
 }
 
-// One folder tree copied into the new site: regular files, and links to regular files inside
-// the tree (copied as files); everything else is left out with a warning.
-struct TreeCopy {
-    TreeCopy(const fs::path& from, std::string what, std::set<FileId> written, std::ostream& e)
-        : root(fs::canonical(from)), name(std::move(what)), skip(std::move(written)), err(e) {}
-
-    fs::path root;              // canonical
-    std::string name;           // "data folder", "player folder"
-    std::set<FileId> skip;      // the folders being written: never copied into themselves
-    std::function<bool(const std::string&, const fs::path&)> take; // false: left out
-    std::ostream& err;
-    std::vector<std::string> files; // copied, relative to the root, "/" between folders
-    std::vector<fs::path> folders;  // made, to be flushed
-
-    void Warn(const fs::path& source, const std::string& why) const {
-        err << "quibgame-level publish: warning: " << source.string() << ": " << why
-            << "; left out\n";
+void WriteText(int folder, const std::string& name, const std::string& text) {
+    Fd out(::openat(folder, name.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0666));
+    if (!out)
+        Fail("cannot write " + name + " in the site", errno);
+    for (std::size_t done = 0; done < text.size();) {
+        ssize_t w = ::write(out.get(), text.data() + done, text.size() - done);
+        if (w < 0 && errno == EINTR)
+            continue;
+        if (w < 0)
+            Fail("cannot write " + name + " in the site", errno);
+        done += static_cast<std::size_t>(w);
     }
+    if (::fsync(out.get()) != 0)
+        Fail("cannot write " + name + " in the site", errno);
+}
 
-    void Copy(const fs::path& from, const fs::path& to, const std::string& rel) {
-        std::vector<std::string> names;
-        std::error_code ec;
-        for (fs::directory_iterator it(from, ec), end; !ec && it != end; it.increment(ec))
-            names.push_back(it->path().filename().string());
-        if (ec)
-            Fail("cannot read the folder " + from.string(), ec.value());
-        std::sort(names.begin(), names.end());
-        for (const std::string& entry : names) {
-            const fs::path source = from / entry;
-            const std::string relName = rel.empty() ? entry : rel + "/" + entry;
-            if (!ValidUtf8(entry)) {
-                Warn(source, "the name is not UTF-8, which a browser cannot store");
-                continue;
-            }
-            struct stat st {};
-            if (::lstat(source.c_str(), &st) != 0) {
-                if (errno == ENOENT)
-                    continue; // gone meanwhile
-                Fail("cannot read " + source.string(), errno);
-            }
-            if (skip.count({st.st_dev, st.st_ino}))
-                continue;
-            if (S_ISDIR(st.st_mode)) {
-                if (::mkdir((to / entry).c_str(), 0777) != 0)
-                    Fail("cannot create the folder " + (to / entry).string(), errno);
-                folders.push_back(to / entry);
-                Copy(source, to / entry, relName);
-                continue;
-            }
-            fs::path open = source;
-            if (S_ISLNK(st.st_mode)) {
-                std::error_code linkError;
-                fs::path target = fs::canonical(source, linkError);
-                if (linkError) {
-                    Warn(source, "a symbolic link that leads nowhere");
-                    continue;
-                }
-                if (!Inside(target, root)) {
-                    Warn(source, "a symbolic link that leads out of the " + name);
-                    continue;
-                }
-                struct stat ts {};
-                if (::stat(target.c_str(), &ts) != 0 || !S_ISREG(ts.st_mode)) {
-                    Warn(source, "a symbolic link to " + KindOf(ts));
-                    continue;
-                }
-                open = target;
-            } else if (!S_ISREG(st.st_mode)) {
-                Warn(source, "not a regular file but " + KindOf(st));
-                continue;
-            }
-            if (take && !take(relName, source))
-                continue;
-            // O_NOFOLLOW and the file-type check on the open file: what is read is the regular
-            // file looked at, never a FIFO or a link swapped in meanwhile.
-            int fd = OpenRegularFile(open, O_RDONLY | O_NOFOLLOW);
-            if (fd < 0)
-                Fail("cannot open " + source.string() + " as a regular file",
-                     errno != 0 ? errno : EIO);
-            try {
-                CopyOpenFile(fd, source, to / entry);
-            } catch (...) {
-                ::close(fd);
-                throw;
-            }
-            ::close(fd);
-            files.push_back(relName);
-        }
-    }
-};
+void SyncFd(int fd) {
+    // A file system that cannot flush folders is no failure.
+    if (::fsync(fd) != 0 && errno != EINVAL && errno != ENOTSUP && errno != EROFS)
+        Fail("cannot flush a folder of the site to the disk", errno);
+}
 
-mode_t CurrentUmask() {
-    mode_t mask = ::umask(022);
-    ::umask(mask);
-    return mask;
+// Removes a staging folder: it only ever holds files.
+void RemoveStaging(int root, const std::string& name) {
+    Fd dir(::openat(root, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    if (!dir)
+        return;
+    for (const std::string& entry : FolderEntries(dir.get(), name))
+        ::unlinkat(dir.get(), entry.c_str(), 0);
+    dir = Fd();
+    ::unlinkat(root, name.c_str(), AT_REMOVEDIR);
 }
 
 std::string Count(std::size_t n, const char* one, const char* many) {
@@ -244,46 +267,12 @@ fs::path SiteName(const fs::path& given) {
     return site;
 }
 
-enum class SiteState { Absent, Empty, Earlier };
-
-// Whether SITE may be written: absent, an empty folder or a site an earlier publish made.
-// Throws PublishError with the reason otherwise.
-SiteState InspectSite(const fs::path& site, const std::string& shown) {
-    struct stat st {};
-    if (::lstat(site.c_str(), &st) != 0) {
-        if (errno == ENOENT)
-            return SiteState::Absent;
-        Fail("cannot look at " + shown, errno);
-    }
-    if (S_ISLNK(st.st_mode))
-        throw PublishError(shown + " is a symbolic link; give the folder it leads to");
-    if (!S_ISDIR(st.st_mode))
-        throw PublishError(shown + " exists and is " + KindOf(st) + ", not a folder");
-    std::error_code ec;
-    fs::directory_iterator it(site, ec);
-    if (ec)
-        Fail("cannot read the folder " + shown, ec.value());
-    if (it == fs::directory_iterator())
-        return SiteState::Empty;
-    struct stat manifest {};
-    if (::lstat((site / "data" / kManifest).c_str(), &manifest) == 0 && S_ISREG(manifest.st_mode))
-        return SiteState::Earlier;
-    throw PublishError(shown + " is a folder that is not empty and holds no site made by publish "
-                               "(no data/manifest.json)");
-}
-
-// The name of the folder a site is made in before it takes its name, without mkdtemp's six
-// characters: ".SITE.publish-".
-std::string TemporaryPrefix(const fs::path& site) {
+// Removes what interrupted publishes of earlier versions left beside the site
+// (".SITE.publish-XXXXXX", where they built a whole site before it took the name).
+void RemoveOldLeftovers(const fs::path& site) {
     std::string prefix(1, '.');
     prefix += site.filename().string();
     prefix += ".publish-";
-    return prefix;
-}
-
-// Removes what interrupted publishes of this site left beside it (".SITE.publish-XXXXXX").
-void RemoveLeftovers(const fs::path& site) {
-    const std::string prefix = TemporaryPrefix(site);
     std::error_code ec;
     for (fs::directory_iterator it(site.parent_path(), ec), end; !ec && it != end;
          it.increment(ec)) {
@@ -295,32 +284,300 @@ void RemoveLeftovers(const fs::path& site) {
     }
 }
 
-// Puts the complete new site (made in tmp) in place of site. An earlier site is exchanged with
-// the new one in one step where the system can; it is removed afterwards.
-void PutInPlace(const fs::path& tmp, const fs::path& site, SiteState state) {
-    if (state != SiteState::Earlier) {
-        // rename replaces an empty folder; one filled meanwhile makes it fail.
-        if (::rename(tmp.c_str(), site.c_str()) != 0)
-            Fail("cannot rename " + tmp.string() + " to " + site.string(), errno);
-        return;
-    }
-    fs::path old = tmp;
-    if (::renameat2(AT_FDCWD, tmp.c_str(), AT_FDCWD, site.c_str(), RENAME_EXCHANGE) != 0) {
-        if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP)
-            Fail("cannot put " + tmp.string() + " in place of " + site.string(), errno);
-        // A file system without the exchange: the old site steps aside first.
-        old = tmp.string() + "-old";
-        if (::rename(site.c_str(), old.c_str()) != 0)
-            Fail("cannot move the earlier site " + site.string() + " aside", errno);
-        if (::rename(tmp.c_str(), site.c_str()) != 0) {
-            int err = errno;
-            ::rename(old.c_str(), site.c_str());
-            Fail("cannot rename " + tmp.string() + " to " + site.string(), err);
+// Some names, for a message: "a, b, c and 4 more".
+std::string SomeNames(const std::vector<std::string>& names) {
+    std::string s;
+    const std::size_t shown = std::min<std::size_t>(names.size(), 5);
+    for (std::size_t i = 0; i < shown; ++i)
+        s += (i ? ", " : "") + names[i];
+    if (names.size() > shown)
+        s += " and " + std::to_string(names.size() - shown) + " more";
+    return s;
+}
+
+// The lists of a manifest an earlier publish wrote; nullopt when the text is not one.
+std::optional<std::set<std::string>> ManifestNames(const std::string& text) {
+    std::optional<JsonValue> v = ParseJson(text);
+    if (!v || !v->IsObject())
+        return std::nullopt;
+    std::set<std::string> names;
+    for (const auto& [key, list] : v->object) {
+        if (key != "content" && key != "seed")
+            return std::nullopt;
+        if (!list.IsArray())
+            return std::nullopt;
+        for (const JsonValue& name : list.array) {
+            if (!name.IsString())
+                return std::nullopt;
+            names.insert(name.string);
         }
     }
-    std::error_code ec;
-    fs::remove_all(old, ec);
+    return names;
 }
+
+// The files of the site that publish owns, from its record; an empty folder owns none. A
+// site made before publish kept a record is taken when it holds nothing but what publish then
+// wrote: the player's files and data/ with its manifest and the files it lists.
+std::set<std::string> OwnedFiles(int root, const std::string& shown,
+                                 const std::set<std::string>& playerFiles) {
+    if (std::optional<std::string> record = ReadBelow(root, kSiteRecord)) {
+        std::set<std::string> owned;
+        std::size_t start = 0, line = 0;
+        while (start < record->size()) {
+            std::size_t end = record->find('\n', start);
+            if (end == std::string::npos)
+                end = record->size();
+            const std::string name = record->substr(start, end - start);
+            start = end + 1;
+            if (++line == 1) {
+                if (name != kRecordHeader)
+                    throw PublishError(shown + "/" + kSiteRecord + " is not a record that "
+                                       "publish wrote; move it away");
+                continue;
+            }
+            if (!PublishableName(name))
+                throw PublishError(shown + "/" + kSiteRecord + " line " + std::to_string(line) +
+                                   " names no file publish writes; the record is damaged, so "
+                                   "nothing is replaced");
+            owned.insert(name);
+        }
+        if (line == 0)
+            throw PublishError(shown + "/" + kSiteRecord + " is empty; the record is damaged");
+        return owned;
+    }
+    std::vector<std::string> files;
+    ListFiles(root, "", files);
+    if (files.empty() && LookAt(root, kSiteRecord) == Entry::Absent) {
+        // Folders without files: nothing of anybody's would be written over.
+        return {};
+    }
+    std::optional<std::string> manifest = ReadBelow(root, kManifest);
+    std::optional<std::set<std::string>> listed;
+    if (manifest)
+        listed = ManifestNames(*manifest);
+    if (!listed)
+        throw PublishError(shown + " is a folder that is not empty and holds no site made by "
+                           "publish (no record " + kSiteRecord + ", " +
+                           (manifest ? "a data/manifest.json that publish did not write"
+                                     : "no data/manifest.json") +
+                           "); publish writes only into a new or empty folder or one it wrote "
+                           "before");
+    std::vector<std::string> foreign;
+    for (const std::string& f : files)
+        if (f != kManifest && !playerFiles.count(f) &&
+            !(f.rfind("data/", 0) == 0 && listed->count(f.substr(5))))
+            foreign.push_back(f);
+    if (!foreign.empty())
+        throw PublishError(shown + " holds a data/manifest.json but no record " + kSiteRecord +
+                           ", and files that publish did not write there: " + SomeNames(foreign) +
+                           "; move them away, or publish into a new or empty folder");
+    return {files.begin(), files.end()};
+}
+
+std::string RecordText(const std::set<std::string>& files) {
+    std::string text = kRecordHeader;
+    text += "\n";
+    for (const std::string& f : files)
+        text += f + "\n";
+    return text;
+}
+
+// The web player's files: regular files and links to files inside its folder, by descriptor
+// as the data folder is read; hidden files stay out.
+struct PlayerFile {
+    std::string name;
+    fs::path source;
+};
+
+void ListPlayer(int dirfd, const fs::path& dir, const std::string& prefix,
+                std::vector<PlayerFile>& files, std::ostream& err) {
+    for (const std::string& name : FolderEntries(dirfd, dir.string())) {
+        if (name.front() == '.')
+            continue;
+        struct stat st {};
+        if (::fstatat(dirfd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
+            continue;
+        if (S_ISDIR(st.st_mode)) {
+            Fd sub(::openat(dirfd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+            if (sub)
+                ListPlayer(sub.get(), dir / name, prefix + name + "/", files, err);
+            continue;
+        }
+        if (!PublishableName(prefix + name) || !(S_ISREG(st.st_mode) || S_ISLNK(st.st_mode))) {
+            err << "quibgame-level publish: left out of the player: " << (dir / name).string()
+                << "\n";
+            continue;
+        }
+        files.push_back({prefix + name, dir / name});
+    }
+}
+
+// A file of the player, links followed only inside its folder; where the system lacks that
+// (openat2), by name: the player is the installation's own, not content from elsewhere.
+int OpenPlayerFile(int root, const fs::path& player, const std::string& rel) {
+    struct open_how how {};
+    how.flags = O_RDONLY | O_NONBLOCK | O_CLOEXEC;
+    how.resolve = RESOLVE_BENEATH | RESOLVE_NO_MAGICLINKS;
+    int fd = static_cast<int>(::syscall(SYS_openat2, root, rel.c_str(), &how, sizeof how));
+    if (fd < 0 && (errno == ENOSYS || errno == EPERM))
+        fd = ::open((player / rel).c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    return fd;
+}
+
+std::string StagingName() {
+    static const char digits[] = "0123456789abcdefghijklmnopqrstuvwxyz";
+    std::random_device rd;
+    std::string name(kStagingPrefix);
+    for (int i = 0; i < 6; ++i)
+        name += digits[rd() % 36];
+    return name;
+}
+
+// A new site being made in a staging folder at the site's root, then put in place file by
+// file: each file renamed over the old one, so it is always either the old or the new.
+class SiteUpdate {
+public:
+    SiteUpdate(int root, std::string shown) : root_(root), shown_(std::move(shown)) {
+        for (const std::string& name : FolderEntries(root_, shown_))
+            if (IsStagingName(name))
+                RemoveStaging(root_, name);
+        for (int attempt = 0; attempt < 100 && !staging_; ++attempt) {
+            std::string name = StagingName();
+            if (::mkdirat(root_, name.c_str(), 0700) != 0) {
+                if (errno == EEXIST)
+                    continue;
+                Fail("cannot create a folder in " + shown_, errno);
+            }
+            stagingName_ = name;
+            staging_ = Fd(::openat(root_, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+            if (!staging_)
+                Fail("cannot open the folder " + name + " in " + shown_, errno);
+        }
+    }
+    ~SiteUpdate() {
+        staging_ = Fd();
+        try {
+            if (!stagingName_.empty())
+                RemoveStaging(root_, stagingName_);
+        } catch (const std::exception&) {
+            // Left for the next publish, which removes it first.
+        }
+    }
+
+    // The open file from, under the site's name rel.
+    void Add(const std::string& rel, int from, const std::string& shown) {
+        const std::string staged = std::to_string(files_.size());
+        CopyOpenFile(from, shown, staging_.get(), staged);
+        files_.emplace_back(rel, staged);
+    }
+    void AddText(const std::string& rel, const std::string& text) {
+        const std::string staged = std::to_string(files_.size());
+        WriteText(staging_.get(), staged, text);
+        files_.emplace_back(rel, staged);
+    }
+    std::set<std::string> Names() const {
+        std::set<std::string> names;
+        for (const auto& f : files_)
+            names.insert(f.first);
+        return names;
+    }
+
+    // Refuses, before anything changes, to write over or remove what publish did not write or
+    // to write through a link.
+    void CheckPlaces(const std::set<std::string>& owned) const {
+        std::vector<std::string> blocked, foreign, folders;
+        for (const auto& [rel, staged] : files_) {
+            switch (LookAt(root_, rel)) {
+            case Entry::Absent: break;
+            case Entry::BlockedPath: blocked.push_back(rel); break;
+            case Entry::Folder: folders.push_back(rel); break;
+            case Entry::File:
+                if (!owned.count(rel))
+                    foreign.push_back(rel);
+                break;
+            }
+        }
+        for (const std::string& rel : owned)
+            if (LookAt(root_, rel) == Entry::Folder)
+                folders.push_back(rel);
+        if (!blocked.empty())
+            throw PublishError("a link or a file stands where publish needs a folder for " +
+                               SomeNames(blocked) + " in " + shown_ +
+                               "; publish writes no file through a link");
+        if (!foreign.empty())
+            throw PublishError(shown_ + " holds " + SomeNames(foreign) +
+                               ", which publish did not write and would write over; move them "
+                               "away");
+        if (!folders.empty())
+            throw PublishError(shown_ + " holds a folder where publish writes or removes a file: " +
+                               SomeNames(folders));
+    }
+
+    // Puts the new files in place and removes the owned files the new site lacks. The record
+    // names every file that may be publish's at each moment, so an interruption anywhere
+    // leaves nothing of its own that the next publish does not know of.
+    void Commit(const std::set<std::string>& owned) {
+        const std::set<std::string> names = Names();
+        std::set<std::string> both = owned;
+        both.insert(names.begin(), names.end());
+        PutRecord(both);
+
+        std::map<std::string, Fd> folders;
+        for (const auto& [rel, staged] : files_) {
+            auto it = folders.find(Parent(rel));
+            if (it == folders.end()) {
+                Fd dir = OpenFolderBelow(root_, Parent(rel), true);
+                if (!dir)
+                    Fail("cannot make the folder " + Parent(rel) + " in " + shown_, errno);
+                it = folders.emplace(Parent(rel), std::move(dir)).first;
+            }
+            if (::renameat(staging_.get(), staged.c_str(), it->second.get(), Leaf(rel).c_str()) != 0)
+                Fail("cannot put " + rel + " in place in " + shown_, errno);
+        }
+        for (auto& [rel, dir] : folders)
+            SyncFd(dir.get());
+        SyncFd(root_);
+
+        std::set<std::string> emptied;
+        for (const std::string& rel : owned) {
+            if (names.count(rel))
+                continue;
+            Fd dir = OpenFolderBelow(root_, Parent(rel), false);
+            if (!dir)
+                continue;
+            if (::unlinkat(dir.get(), Leaf(rel).c_str(), 0) != 0 && errno != ENOENT)
+                Fail("cannot remove " + rel + " from " + shown_, errno);
+            SyncFd(dir.get());
+            for (std::string f = Parent(rel); !f.empty(); f = Parent(f))
+                emptied.insert(f);
+        }
+        // Folders that held only files publish removed go too, the deepest first.
+        std::vector<std::string> order(emptied.begin(), emptied.end());
+        std::sort(order.begin(), order.end(), [](const std::string& a, const std::string& b) {
+            return std::count(a.begin(), a.end(), '/') > std::count(b.begin(), b.end(), '/');
+        });
+        for (const std::string& f : order) {
+            Fd parent = OpenFolderBelow(root_, Parent(f), false);
+            if (parent)
+                ::unlinkat(parent.get(), Leaf(f).c_str(), AT_REMOVEDIR); // not empty: stays
+        }
+        PutRecord(names);
+    }
+
+private:
+    void PutRecord(const std::set<std::string>& files) {
+        WriteText(staging_.get(), "record", RecordText(files));
+        if (::renameat(staging_.get(), "record", root_, kSiteRecord) != 0)
+            Fail(std::string("cannot write ") + kSiteRecord + " in " + shown_, errno);
+        SyncFd(root_);
+    }
+
+    int root_;
+    std::string shown_;
+    std::string stagingName_;
+    Fd staging_;
+    std::vector<std::pair<std::string, std::string>> files_; // site name, staged name
+};
 
 } // namespace
 
@@ -336,15 +593,6 @@ fs::path WebPlayerFolder(const std::optional<fs::path>& option) {
     std::error_code ec;
     fs::path self = fs::read_symlink("/proc/self/exe", ec);
     return (ec ? fs::path("/usr") : self.parent_path().parent_path()) / installed;
-}
-
-bool IsSeedFile(const std::string& relative) {
-    if (relative.find('/') != std::string::npos)
-        return false;
-    for (const char* name : {"QuibGame.Sav", "Items.Sav", "HighScr1.qib"})
-        if (SameFileName(relative, name))
-            return true;
-    return false;
 }
 
 std::string ManifestJson(const std::vector<std::string>& content,
@@ -371,10 +619,12 @@ int PublishSite(const PublishOptions& o, std::ostream& out, std::ostream& err) {
         return kFailed;
     }
 
-    // The same check as "check": an error stops the publish before anything is written.
+    // The same check as "check": an error stops the publish before anything is written. What
+    // it would leave out is listed below, as the copy finds it.
     CheckReport report = CheckDataFolder(o.folder);
     for (const Finding& f : report.findings)
-        err << f.Format() << "\n";
+        if (f.kind != FindingKind::LeftOut)
+            err << f.Format() << "\n";
     if (report.Errors() > 0) {
         err << "quibgame-level publish: the check found "
             << Count(static_cast<std::size_t>(report.Errors()), "error", "errors") << " in "
@@ -393,74 +643,94 @@ int PublishSite(const PublishOptions& o, std::ostream& out, std::ostream& err) {
     }
 
     const fs::path site = SiteName(o.site);
-    fs::path tmp;
+    bool made = false;
     try {
         if (!site.has_filename() || site.parent_path() == site)
             throw PublishError(shownSite + " cannot be a site folder");
-        const SiteState state = InspectSite(site, shownSite);
-        fs::create_directories(site.parent_path());
 
-        std::string name = (site.parent_path() / (TemporaryPrefix(site) + "XXXXXX")).string();
-        if (!::mkdtemp(name.data()))
-            Fail("cannot create a temporary folder beside " + shownSite, errno);
-        tmp = name;
-        // mkdtemp makes it for its owner only; a site is for a web server to read.
-        ::chmod(tmp.c_str(), 0777 & ~CurrentUmask());
-
-        std::set<FileId> skip;
-        for (const fs::path& p : {tmp, site}) {
-            struct stat st {};
-            if (::stat(p.c_str(), &st) == 0)
-                skip.insert({st.st_dev, st.st_ino});
+        Fd playerRoot(::open(player.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+        if (!playerRoot)
+            Fail("cannot open the player folder " + player.string(), errno);
+        std::vector<PlayerFile> playerFiles;
+        ListPlayer(playerRoot.get(), player, "", playerFiles, err);
+        std::set<std::string> playerNames;
+        for (const PlayerFile& f : playerFiles) {
+            // The site's data folder is the player's to read, not to bring.
+            if (SameFileName(Parts(f.name).front(), "data"))
+                throw PublishError((player / Parts(f.name).front()).string() +
+                                   ": the player folder may have no entry named data, where "
+                                   "the site keeps the data folder");
+            playerNames.insert(f.name);
         }
 
-        // The site's data folder is the player's to read, not to bring.
-        for (const auto& entry : fs::directory_iterator(player))
-            if (Lower(entry.path().filename().string()) == "data")
-                throw PublishError(entry.path().string() + ": the player folder may have no "
-                                   "entry named data, where the site keeps the data folder");
-        TreeCopy players(player, "player folder", skip, err);
-        players.Copy(player, tmp, "");
+        struct stat st {};
+        if (::lstat(site.c_str(), &st) != 0) {
+            if (errno != ENOENT)
+                Fail("cannot look at " + shownSite, errno);
+            MakeFolders(site);
+            made = true;
+        } else if (S_ISLNK(st.st_mode)) {
+            throw PublishError(shownSite + " is a symbolic link; give the folder it leads to");
+        } else if (!S_ISDIR(st.st_mode)) {
+            throw PublishError(shownSite + " exists and is " + EnglishFileKind(st.st_mode) +
+                               ", not a folder");
+        }
+        Fd root(::open(site.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+        if (!root)
+            Fail("cannot open the folder " + shownSite, errno);
+        const std::set<std::string> owned = OwnedFiles(root.get(), shownSite, playerNames);
+        if (::fstat(root.get(), &st) != 0)
+            Fail("cannot look at " + shownSite, errno);
 
-        const fs::path data = tmp / "data";
-        if (::mkdir(data.c_str(), 0777) != 0)
-            Fail("cannot create the folder " + data.string(), errno);
-        TreeCopy datas(o.folder, "data folder", skip, err);
-        datas.folders.push_back(data);
-        datas.take = [&](const std::string& rel, const fs::path& source) {
-            if (Lower(rel) != kManifest)
-                return true;
-            datas.Warn(source, "the site's own list of the data files has this name");
-            return false;
+        SiteUpdate update(root.get(), shownSite);
+        std::size_t playerCount = 0;
+        for (const PlayerFile& f : playerFiles) {
+            Fd from(OpenPlayerFile(playerRoot.get(), player, f.name));
+            if (!from && errno != EXDEV && errno != ENOENT && errno != ELOOP)
+                Fail("cannot open " + f.source.string(), errno); // a site without it is broken
+            struct stat fs {};
+            if (!from || ::fstat(from.get(), &fs) != 0 || !S_ISREG(fs.st_mode)) {
+                err << "quibgame-level publish: left out of the player: " << f.source.string()
+                    << ": not a regular file inside the player folder\n";
+                continue;
+            }
+            update.Add(f.name, from.get(), f.source.string());
+            ++playerCount;
+        }
+
+        std::vector<std::string> content, seed, leftOut;
+        GameFileWalk walk;
+        walk.pictures = report.pictures;
+        walk.skip.insert({st.st_dev, st.st_ino}); // the site inside the data folder
+        walk.take = [&](GameFile& f) {
+            Fd from(f.fd);
+            update.Add("data/" + f.name, from.get(), (o.folder / f.name).string());
+            (f.role == GameFileRole::Seed ? seed : content).push_back(f.name);
         };
-        datas.Copy(o.folder, data, "");
+        walk.leftOut = [&](const LeftOutFile& f) {
+            err << "quibgame-level publish: left out: " << (o.folder / f.name).string() << ": "
+                << f.why << "\n";
+            leftOut.push_back(f.name);
+        };
+        WalkGameFiles(o.folder, walk);
+        update.AddText(kManifest, ManifestJson(content, seed)); // last: read first by a browser
 
-        std::vector<std::string> content, seed;
-        for (const std::string& f : datas.files)
-            (IsSeedFile(f) ? seed : content).push_back(f);
-        const std::string manifest = ManifestJson(content, seed);
-        AtomicReplace(data / kManifest,
-                      std::span(reinterpret_cast<const std::uint8_t*>(manifest.data()),
-                                manifest.size()));
-        // Everything is on the disk before the new site takes the name.
-        for (const fs::path& folder : players.folders)
-            SyncFolder(folder);
-        for (const fs::path& folder : datas.folders)
-            SyncFolder(folder);
-        SyncFolder(tmp);
-
-        PutInPlace(tmp, site, state);
-        tmp.clear();
-        SyncFolder(site.parent_path());
-        RemoveLeftovers(site);
-        out << shownSite << ": " << Count(players.files.size(), "player file", "player files")
+        update.CheckPlaces(owned);
+        update.Commit(owned);
+        made = false;
+        RemoveOldLeftovers(site);
+        out << shownSite << ": " << Count(playerCount, "player file", "player files")
             << ", " << Count(content.size(), "content file", "content files") << ", "
-            << Count(seed.size(), "seed file", "seed files") << " from " << shownData << "\n";
+            << Count(seed.size(), "seed file", "seed files") << " from " << shownData;
+        if (!leftOut.empty())
+            out << "; " << Count(leftOut.size(), "entry", "entries")
+                << " that the game does not read left out";
+        out << "\n";
         return kOk;
     } catch (const std::exception& e) {
-        if (!tmp.empty()) {
+        if (made) {
             std::error_code removeError;
-            fs::remove_all(tmp, removeError);
+            fs::remove(site, removeError); // only when still empty
         }
         err << "quibgame-level publish: " << e.what() << "; " << shownSite << " not written\n";
         return kFailed;
