@@ -7,6 +7,7 @@
 #include <QPointer>
 #include <QStandardPaths>
 #include <QThread>
+#include <QTimer>
 #include <QWindow>
 
 #if QUIB_HAVE_QTDBUS
@@ -286,11 +287,14 @@ bool ClaimSingleGame(const fs::path& settingsFile) {
     if (settingsFile.empty())
         return true;
     const SingleInstanceNames names = SingleInstanceNamesFor(RuntimeFolder(), settingsFile);
+    bool locked = false;
     if (!names.lock.empty()) {
         const int fd = ::open(names.lock.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
         if (fd < 0) {
             std::fprintf(stderr, "quibgame: %s: %s\n", names.lock.c_str(), std::strerror(errno));
-        } else if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        } else if (::flock(fd, LOCK_EX | LOCK_NB) == 0) {
+            locked = true; // held, open, until the process ends
+        } else {
             const int err = errno;
             ::close(fd);
             if (err == EWOULDBLOCK) {
@@ -299,16 +303,28 @@ bool ClaimSingleGame(const fs::path& settingsFile) {
             }
             std::fprintf(stderr, "quibgame: %s: %s\n", names.lock.c_str(), std::strerror(err));
         }
-        // Otherwise held, open, until the process ends.
     }
 #if QUIB_HAVE_QTDBUS
-    // The name is a lock of its own: it keeps the game single where the lock file lies in
-    // another runtime folder or cannot be had.
-    if (ClaimBusName(QString::fromStdString(names.busName),
-                     QString::fromStdString(names.objectPath)) == NameClaim::Taken) {
+    const QString busName = QString::fromStdString(names.busName);
+    const QString path = QString::fromStdString(names.objectPath);
+    if (locked) {
+        // The lock keeps the game single; the name only lets a second start reach it. It is
+        // asked for once the start window is on the screen, which thus does not wait for the
+        // bus; a second start meanwhile tries again until the name is there.
+        QTimer::singleShot(0, qApp, [busName, path] {
+            if (ClaimBusName(busName, path) == NameClaim::Taken)
+                std::fprintf(stderr,
+                             "quibgame: %s is owned by a game whose lock lies in another runtime "
+                             "folder; a second start cannot reach this game\n",
+                             qPrintable(busName));
+        });
+    } else if (ClaimBusName(busName, path) == NameClaim::Taken) {
+        // Without the lock the name alone decides, before anything is read.
         TurnToRunningGame(names);
         return false;
     }
+#else
+    (void)locked;
 #endif
     return true;
 }

@@ -5,11 +5,13 @@
 //
 // The first game holds an exclusive lock (flock) on a file in the user's runtime folder, from
 // before the start window loads the settings until the process ends (the system drops the lock
-// with the process, also after a crash), and owns a name on the session bus, where it answers
-// org.freedesktop.Application.Activate by raising its current window. A later start that finds
-// the lock taken, or the name owned, calls Activate and ends at once: it has read, created and
-// written nothing, so the running game's counters stay its own. Without a session bus the lock
-// alone keeps the second game out, and the second start tells the player that a game runs.
+// with the process, also after a crash). Once its start window is on the screen it owns a name
+// on the session bus, where it answers org.freedesktop.Application.Activate by raising its
+// current window. A later start that finds the lock taken calls Activate (trying for a few
+// seconds while the name has no owner yet) and ends: it has read, created and written nothing,
+// so the running game's counters stay its own. Without a session bus the lock alone keeps the
+// second game out, and the second start tells the player in a message box that a game runs.
+// Where no lock can be had, the name, asked for at once, decides instead.
 #include <filesystem>
 #include <string>
 
