@@ -129,6 +129,17 @@ for _ in $(seq 1 100); do
 done
 count=$(xdotool search --onlyvisible --name "$title" | wc -l)
 [ "$count" = 2 ] || { echo "a game on another settings file did not start: $(cat "$QUIB_WORK/other.err")"; exit 1; }
+if [ "$QUIB_SECOND_START_BUS" = with ] && command -v dbus-send >/dev/null; then
+    # Each game owns a name of its own on the bus, which its second starts reach.
+    names=0
+    for _ in $(seq 1 50); do
+        names=$(dbus-send --session --print-reply --dest=org.freedesktop.DBus /org/freedesktop/DBus \
+                    org.freedesktop.DBus.ListNames | grep -c '"example\.quibgame\.QuibGame\.Game_') || true
+        [ "$names" = 2 ] && break
+        sleep 0.1
+    done
+    [ "$names" = 2 ] || { echo "$names bus names for two games on two settings files"; exit 1; }
+fi
 kill "$another"
 wait "$another" 2>/dev/null || true
 
