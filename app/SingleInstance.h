@@ -5,25 +5,31 @@
 //
 // The first game holds an exclusive lock (flock) on a file in the user's runtime folder, from
 // before the start window loads the settings until the process ends (the system drops the lock
-// with the process, also after a crash), and listens on a local socket beside it. A later start
-// that finds the lock taken sends "raise" there and ends at once: it has read, created and
-// written nothing, so the running game's counters stay its own.
+// with the process, also after a crash). Once its start window is on the screen it owns a name
+// on the session bus, where it answers org.freedesktop.Application.Activate by raising its
+// current window. A later start that finds the lock taken calls Activate (trying for a few
+// seconds while the name has no owner yet) and ends: it has read, created and written nothing,
+// so the running game's counters stay its own. Without a session bus the lock alone keeps the
+// second game out, and the second start tells the player in a message box that a game runs.
+// Where no lock can be had, the name, asked for at once, decides instead.
 #include <filesystem>
+#include <string>
 
 namespace quib {
 
-// Where the lock and the socket live, and their names for the given settings file.
-struct SingleInstancePaths {
+// The lock file and the bus name with its object path, for the given settings file.
+struct SingleInstanceNames {
     std::filesystem::path lock;
-    std::filesystem::path socket;
+    std::string busName;
+    std::string objectPath;
 };
-SingleInstancePaths SingleInstancePathsFor(const std::filesystem::path& runtimeFolder,
+SingleInstanceNames SingleInstanceNamesFor(const std::filesystem::path& runtimeFolder,
                                            const std::filesystem::path& settingsFile);
 
 // Needs the application object. Returns true when this process is the game; false when another
-// game on the same settings file runs (it has been asked to show its window) and this process
-// should end now. When no lock can be taken at all (no runtime folder), the game runs: a second
-// game is the lesser harm than none.
+// game on the same settings file runs (it has been asked to show its window, or the player has
+// been told) and this process should end now. When neither a lock nor the bus name can be had
+// (no runtime folder, no session bus), the game runs: a second game is the lesser harm than none.
 bool ClaimSingleGame(const std::filesystem::path& settingsFile);
 
 } // namespace quib

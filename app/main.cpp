@@ -11,9 +11,13 @@
 
 #include <QApplication>
 #include <QIcon>
+#include <QResource>
 
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <sys/mman.h>
+#include <unistd.h>
 
 namespace {
 
@@ -47,6 +51,26 @@ bool AnswerInfoOption(int argc, char** argv) {
     return false;
 }
 
+// The pictures of the start window and the window icon are decoded once, straight from the
+// program file, and not read again. The pages that hold only their bytes are given back: they are
+// clean pages of the file, which the system reads again should anything touch them.
+void ReleaseDecodedPictures() {
+    const auto page = static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE));
+    for (const char* name :
+         {":/assets/splash.bmp", ":/assets/quibgame-16.bmp", ":/assets/quibgame-32.bmp",
+          ":/assets/quibgame-48.bmp", ":/assets/quibgame-64.bmp", ":/assets/quibgame-128.bmp"}) {
+        const QResource resource(QString::fromLatin1(name));
+        if (!resource.isValid() || resource.compressionAlgorithm() != QResource::NoCompression)
+            continue;
+        const auto start = reinterpret_cast<std::uintptr_t>(resource.data());
+        const std::uintptr_t first = (start + page - 1) / page * page;
+        const std::uintptr_t last =
+            (start + static_cast<std::uintptr_t>(resource.size())) / page * page;
+        if (last > first)
+            ::madvise(reinterpret_cast<void*>(first), last - first, MADV_DONTNEED);
+    }
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -74,5 +98,6 @@ int main(int argc, char** argv) {
     session.Start();
     if (session.Ended())
         return 0;
+    ReleaseDecodedPictures();
     return QApplication::exec();
 }
