@@ -121,8 +121,8 @@ void WindowManager::KeyboardBack(Window leaving, WindowCommands& out) {
     // The window below takes the keyboard where it had it, as from a window manager; without one
     // (offscreen, a browser page) nobody else would give it.
     if (const auto below = Below(leaving)) {
-        out.push_back({Kind::Activate, *below, {}});
         out.push_back({Kind::Focus, *below, State(*below).lastFocus});
+        out.push_back({Kind::Activate, *below, {}});
     }
 }
 
@@ -138,8 +138,10 @@ WindowCommands WindowManager::Show(Window w) {
     }
     ToTop(w);
     out.push_back({Kind::Raise, w, {}});
-    out.push_back({Kind::Activate, w, {}});
+    // The keyboard first, so that the activation routine, which runs once the host reports the
+    // window active, has the last word on it (the save window puts it on the list or the box).
     out.push_back({Kind::Focus, w, s.lastFocus});
+    out.push_back({Kind::Activate, w, {}});
     return out;
 }
 

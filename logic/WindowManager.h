@@ -55,8 +55,8 @@ struct WindowCommand {
         Centre,      // centre it on the screen by its outer size
         Show,        // make it visible
         Raise,       // bring it to the front
-        Activate,    // ask for it to become the active window (the host reports when it has)
         Focus,       // give the keyboard to `control` in it (empty: its first control in tab order)
+        Activate,    // ask for it to become the active window (the host reports when it has)
         Activation,  // run its activation routine (it has become the active window)
         Hide,        // make it invisible, keep it
         Unload,      // run its unload routine and discard it

@@ -8,9 +8,9 @@
 namespace quib::logic {
 // Readable failures: "Hide frmBewertung", "Focus frmMain cmdAntworten".
 void PrintTo(const WindowCommand& c, std::ostream* os) {
-    static constexpr const char* kKinds[] = {"Load",     "Centre",     "Show", "Raise",
-                                             "Activate", "Focus",      "Activation",
-                                             "Hide",     "Unload",     "EndProcess"};
+    static constexpr const char* kKinds[] = {"Load",  "Centre",   "Show",       "Raise",
+                                             "Focus", "Activate", "Activation", "Hide",
+                                             "Unload", "EndProcess"};
     *os << kKinds[static_cast<int>(c.kind)] << ' ' << WindowName(c.window)
         << (c.control.empty() ? "" : " ") << c.control;
 }
@@ -84,8 +84,8 @@ KeyResult Runs(logic::MenuCommand command) {
     return r;
 }
 
-const WindowCommands kBackToMain{C(K::Activate, Window::Main),
-                                 C(K::Focus, Window::Main, "cmdAntworten")};
+const WindowCommands kBackToMain{C(K::Focus, Window::Main, "cmdAntworten"),
+                                 C(K::Activate, Window::Main)};
 WindowCommands Then(WindowCommands first, const WindowCommands& more) {
     first.insert(first.end(), more.begin(), more.end());
     return first;
@@ -162,14 +162,14 @@ TEST(WindowManager, AWindowUnloadedByItsCloseBoxIsLoadedAndCentredAnewTheInfoWin
         wm.CloseBoxPressed(w);
         EXPECT_FALSE(wm.IsLoaded(w));
         EXPECT_EQ(wm.Show(w), (WindowCommands{C(K::Load, w), C(K::Centre, w), C(K::Show, w),
-                                              C(K::Raise, w), C(K::Activate, w), C(K::Focus, w)}));
+                                              C(K::Raise, w), C(K::Focus, w), C(K::Activate, w)}));
     }
     WindowManager wm = Playing(Window::Info);
     wm.CloseBoxPressed(Window::Info);
     wm.Activated(Window::Main);
     EXPECT_EQ(wm.Show(Window::Info),
               (WindowCommands{C(K::Show, Window::Info), C(K::Raise, Window::Info),
-                              C(K::Activate, Window::Info), C(K::Focus, Window::Info)}));
+                              C(K::Focus, Window::Info), C(K::Activate, Window::Info)}));
     EXPECT_EQ(wm.Activated(Window::Info), (WindowCommands{C(K::Centre, Window::Info),
                                                           C(K::Activation, Window::Info)}));
     // A return to the window that is active already is no activation.
@@ -198,8 +198,8 @@ TEST(WindowManager, TheKeyboardGoesBackWhereItWasAndOnlyWhatTheHostReportsCounts
     ShowAndActivate(wm, Window::Help);
     // The help window goes: the statistics window below gets the keyboard on its OK.
     EXPECT_EQ(wm.Hide(Window::Help), (WindowCommands{C(K::Hide, Window::Help),
-                                                     C(K::Activate, Window::Statistik),
-                                                     C(K::Focus, Window::Statistik, "cmdOK")}));
+                                                     C(K::Focus, Window::Statistik, "cmdOK"),
+                                                     C(K::Activate, Window::Statistik)}));
     // A compositor that did not activate it: the main window stays active, and hiding the window
     // that never had the keyboard moves nothing.
     wm.Activated(Window::Main);
