@@ -42,8 +42,7 @@ char AccessKeyOf(std::string_view caption) {
 
 // The next stop after `current` (before it with `back`), wrapping round; the first (last) when
 // `current` is none of them.
-std::string NextStop(const std::vector<std::string>& stops, const std::string& current,
-                     bool back) {
+std::string NextStop(const std::vector<std::string>& stops, const std::string& current, bool back) {
     if (stops.empty())
         return {};
     const auto at = std::find(stops.begin(), stops.end(), current);
@@ -90,7 +89,7 @@ bool IsGameKey(std::string_view key) {
     return key == "F1" || key == "F2" || key == "F4" || key == "F5" || key == "F9";
 }
 
-void WindowManager::Load(Window w, WindowCommands& out) {
+void WindowManager::LoadInto(Window w, WindowCommands& out) {
     PerWindow& s = State(w);
     if (s.loaded)
         return;
@@ -126,11 +125,18 @@ void WindowManager::KeyboardBack(Window leaving, WindowCommands& out) {
     }
 }
 
+WindowCommands WindowManager::Load(Window w) {
+    WindowCommands out;
+    if (!ended_)
+        LoadInto(w, out);
+    return out;
+}
+
 WindowCommands WindowManager::Show(Window w) {
     WindowCommands out;
     if (ended_)
         return out;
-    Load(w, out);
+    LoadInto(w, out);
     PerWindow& s = State(w);
     if (!s.shown) {
         s.shown = true;
@@ -149,7 +155,7 @@ WindowCommands WindowManager::Hide(Window w) {
     WindowCommands out;
     if (ended_)
         return out;
-    Load(w, out);
+    LoadInto(w, out);
     PerWindow& s = State(w);
     if (s.shown) {
         s.shown = false;
@@ -176,9 +182,15 @@ WindowCommands WindowManager::Apply(const Outcome& outcome) {
     auto add = [&out](WindowCommands more) { out.insert(out.end(), more.begin(), more.end()); };
     for (const WindowStep& step : outcome.steps) {
         switch (step.action) {
-        case WindowAction::Show: add(Show(step.window)); break;
-        case WindowAction::Hide: add(Hide(step.window)); break;
-        case WindowAction::Unload: add(Unload(step.window)); break;
+        case WindowAction::Show:
+            add(Show(step.window));
+            break;
+        case WindowAction::Hide:
+            add(Hide(step.window));
+            break;
+        case WindowAction::Unload:
+            add(Unload(step.window));
+            break;
         }
     }
     if (outcome.endProcess && !ended_) {
@@ -192,10 +204,14 @@ WindowCommands WindowManager::CloseBoxPressed(Window w) {
     if (ended_ || !State(w).loaded)
         return {};
     switch (RulesOf(w).closeBox) {
-    case CloseBox::Refuse: return {};
-    case CloseBox::Hide: return Hide(w);
-    case CloseBox::Unload: return Unload(w);
-    case CloseBox::OrdinaryEnd: return Apply(OrdinaryEnd());
+    case CloseBox::Refuse:
+        return {};
+    case CloseBox::Hide:
+        return Hide(w);
+    case CloseBox::Unload:
+        return Unload(w);
+    case CloseBox::OrdinaryEnd:
+        return Apply(OrdinaryEnd());
     }
     return {};
 }

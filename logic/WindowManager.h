@@ -51,16 +51,16 @@ const WindowRules& RulesOf(Window window);
 
 struct WindowCommand {
     enum class Kind {
-        Load,        // create the window and run its load routine
-        Centre,      // centre it on the screen by its outer size
-        Show,        // make it visible
-        Raise,       // bring it to the front
-        Focus,       // give the keyboard to `control` in it (empty: its first control in tab order)
-        Activate,    // ask for it to become the active window (the host reports when it has)
-        Activation,  // run its activation routine (it has become the active window)
-        Hide,        // make it invisible, keep it
-        Unload,      // run its unload routine and discard it
-        EndProcess,  // the run ends at once; no further unload routine runs
+        Load,       // create the window and run its load routine
+        Centre,     // centre it on the screen by its outer size
+        Show,       // make it visible
+        Raise,      // bring it to the front
+        Focus,      // give the keyboard to `control` in it (empty: its first control in tab order)
+        Activate,   // ask for it to become the active window (the host reports when it has)
+        Activation, // run its activation routine (it has become the active window)
+        Hide,       // make it invisible, keep it
+        Unload,     // run its unload routine and discard it
+        EndProcess, // the run ends at once; no further unload routine runs
     };
     Kind kind;
     Window window = Window::Main;
@@ -103,6 +103,8 @@ bool IsGameKey(std::string_view key);
 class WindowManager {
   public:
     // Requests.
+    // Loads the window when it is not loaded yet (it stays hidden).
+    WindowCommands Load(Window window);
     WindowCommands Show(Window window);
     WindowCommands Hide(Window window);
     WindowCommands Unload(Window window);
@@ -150,7 +152,7 @@ class WindowManager {
     };
     PerWindow& State(Window w) { return windows_[static_cast<std::size_t>(w)]; }
     const PerWindow& State(Window w) const { return windows_[static_cast<std::size_t>(w)]; }
-    void Load(Window w, WindowCommands& out);
+    void LoadInto(Window w, WindowCommands& out);
     void ToTop(Window w);
     void KeyboardBack(Window leaving, WindowCommands& out);
 

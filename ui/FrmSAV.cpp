@@ -210,7 +210,8 @@ void FrmSAV::SelectCurrentEntry() {
     if (!selection || !model || model->rowCount() == 0 || selection->hasSelection())
         return;
     const QModelIndex current = selection->currentIndex();
-    const int row = logic::SaveWindow::FirstSelection(model->rowCount(), current.isValid() ? current.row() : -1);
+    const int row = logic::SaveWindow::FirstSelection(model->rowCount(),
+                                                      current.isValid() ? current.row() : -1);
     selection->setCurrentIndex(model->index(row, 0), QItemSelectionModel::ClearAndSelect);
 }
 

@@ -8,8 +8,8 @@
 namespace quib::logic {
 // Readable failures: "Hide frmBewertung", "Focus frmMain cmdAntworten".
 void PrintTo(const WindowCommand& c, std::ostream* os) {
-    static constexpr const char* kKinds[] = {"Load",  "Centre",   "Show",       "Raise",
-                                             "Focus", "Activate", "Activation", "Hide",
+    static constexpr const char* kKinds[] = {"Load",   "Centre",    "Show",       "Raise",
+                                             "Focus",  "Activate",  "Activation", "Hide",
                                              "Unload", "EndProcess"};
     *os << kKinds[static_cast<int>(c.kind)] << ' ' << WindowName(c.window)
         << (c.control.empty() ? "" : " ") << c.control;
@@ -144,8 +144,8 @@ TEST(WindowManager, EveryWindowsCloseBoxOkEscapeTabAndGameKeys) {
                   FocusTo(row.tabStops.back()));
         // The game's keys are the main window's menu; elsewhere they do nothing, but they never
         // reach the browser (F5 would reload the page, F1 open its help).
-        for (const auto& [key, command] :
-             {std::pair{"F5", logic::MenuCommand::Save}, {"F1", logic::MenuCommand::Instructions}}) {
+        for (const auto& [key, command] : {std::pair{"F5", logic::MenuCommand::Save},
+                                           {"F1", logic::MenuCommand::Instructions}}) {
             KeyResult expected = Blocked();
             if (w == Window::Main)
                 expected.command = command;
@@ -170,8 +170,8 @@ TEST(WindowManager, AWindowUnloadedByItsCloseBoxIsLoadedAndCentredAnewTheInfoWin
     EXPECT_EQ(wm.Show(Window::Info),
               (WindowCommands{C(K::Show, Window::Info), C(K::Raise, Window::Info),
                               C(K::Focus, Window::Info), C(K::Activate, Window::Info)}));
-    EXPECT_EQ(wm.Activated(Window::Info), (WindowCommands{C(K::Centre, Window::Info),
-                                                          C(K::Activation, Window::Info)}));
+    EXPECT_EQ(wm.Activated(Window::Info),
+              (WindowCommands{C(K::Centre, Window::Info), C(K::Activation, Window::Info)}));
     // A return to the window that is active already is no activation.
     EXPECT_EQ(wm.Activated(Window::Info), WindowCommands{});
 }
@@ -197,9 +197,9 @@ TEST(WindowManager, TheKeyboardGoesBackWhereItWasAndOnlyWhatTheHostReportsCounts
     wm.Focused(Window::Statistik, "cmdOK");
     ShowAndActivate(wm, Window::Help);
     // The help window goes: the statistics window below gets the keyboard on its OK.
-    EXPECT_EQ(wm.Hide(Window::Help), (WindowCommands{C(K::Hide, Window::Help),
-                                                     C(K::Focus, Window::Statistik, "cmdOK"),
-                                                     C(K::Activate, Window::Statistik)}));
+    EXPECT_EQ(wm.Hide(Window::Help),
+              (WindowCommands{C(K::Hide, Window::Help), C(K::Focus, Window::Statistik, "cmdOK"),
+                              C(K::Activate, Window::Statistik)}));
     // A compositor that did not activate it: the main window stays active, and hiding the window
     // that never had the keyboard moves nothing.
     wm.Activated(Window::Main);
@@ -226,16 +226,16 @@ TEST(WindowManager, AMessageBoxHasEveryKey) {
         KeyResult result;
     };
     const Case cases[] = {
-             {"Tab", false, false, false, FocusTo("nein")},
-             {"Tab", true, false, false, FocusTo("nein")},
-             {"Escape", false, false, false, PressOn("nein")},
-             {"n", false, false, false, PressOn("nein")},
-             {"J", false, true, false, PressOn("ja")},
-             {"x", false, true, false, Blocked()},
-             {"F5", false, false, false, Blocked()},
-             {"F1", false, false, false, Blocked()},
-             {"F2", false, false, true, Blocked()},
-             {"Enter", false, false, false, {}},
+        {"Tab", false, false, false, FocusTo("nein")},
+        {"Tab", true, false, false, FocusTo("nein")},
+        {"Escape", false, false, false, PressOn("nein")},
+        {"n", false, false, false, PressOn("nein")},
+        {"J", false, true, false, PressOn("ja")},
+        {"x", false, true, false, Blocked()},
+        {"F5", false, false, false, Blocked()},
+        {"F1", false, false, false, Blocked()},
+        {"F2", false, false, true, Blocked()},
+        {"Enter", false, false, false, {}},
     };
     for (const Case& c : cases)
         EXPECT_EQ(wm.Key(Window::SAV, {c.key, c.shift, c.alt, c.ctrl}, yesNo), c.result) << c.key;
@@ -255,15 +255,15 @@ TEST(WindowManager, AltWithALetterOpensAMenuOrPressesAControlAndNeverReachesTheB
         KeyResult result;
     };
     const Case cases[] = {
-             {Window::Main, "o", false, true, false, MenuOpen("mnuOptionen")},
-             {Window::Main, "D", true, true, false, MenuOpen("mnuDatei")},
-             {Window::Main, "a", false, true, false, PressOn("cmdAntworten")},
-             {Window::Main, "q", false, true, false, Blocked()},
-             {Window::SAV, "o", false, true, false, Blocked()},
-             {Window::Main, "a", false, false, false, {}},
-             {Window::Main, "F2", true, false, false, Blocked()},
-             {Window::Main, "F9", false, false, false, Runs(logic::MenuCommand::Rating)},
-             {Window::Main, "F3", false, false, false, {}},
+        {Window::Main, "o", false, true, false, MenuOpen("mnuOptionen")},
+        {Window::Main, "D", true, true, false, MenuOpen("mnuDatei")},
+        {Window::Main, "a", false, true, false, PressOn("cmdAntworten")},
+        {Window::Main, "q", false, true, false, Blocked()},
+        {Window::SAV, "o", false, true, false, Blocked()},
+        {Window::Main, "a", false, false, false, {}},
+        {Window::Main, "F2", true, false, false, Blocked()},
+        {Window::Main, "F9", false, false, false, Runs(logic::MenuCommand::Rating)},
+        {Window::Main, "F3", false, false, false, {}},
     };
     for (const Case& c : cases)
         EXPECT_EQ(wm.Key(c.window, {c.key, c.shift, c.alt, c.ctrl}, main), c.result) << c.key;
