@@ -1,9 +1,11 @@
 // The browser's host over the game. The page draws the windows and forwards the player's events
 // here; what the windows decide comes from logic/, the rules from engine/ and data/, exactly as
-// in the desktop program. Each function hands back what the page must do next as a plain object
-// (a window outcome: windows to show, hide or unload, the end of the run, where the keyboard
-// goes). Message boxes are queued and taken by the page (takeMessages), which shows them in
-// order.
+// in the desktop program. Each function hands back what the page must do next as a plain object;
+// a decision's outcome comes as the window manager's commands (load, show, focus, activate, hide,
+// unload, the end of the run) and the control that takes the keyboard. The page reports to the
+// window manager what the player does to the windows and what happened (wmShow, wmHide,
+// wmCloseBox, wmActivated, wmFocused, wmBox, wmKey). Message boxes are queued and taken by the
+// page (takeMessages), which shows them in order.
 //
 // Yes/No questions: a browser page cannot wait inside a call for the player's answer. Every
 // decision runs with logic's replaying message port: a run that reaches an unanswered question

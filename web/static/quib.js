@@ -1,5 +1,7 @@
-// The web player's windows. This file only draws and forwards events: every decision of the game
-// is made by the host (quibgame.js/.wasm), which runs the same rules as the desktop program.
+// The web player's windows. This file draws and forwards events: every decision of the game, and
+// the windows' life (what is shown and active, where the keyboard goes, what a close box or a key
+// does), is made by the host (quibgame.js/.wasm), which runs the same rules and the same window
+// manager as the desktop program.
 'use strict';
 
 const TWIPS_PER_PX = 15;
