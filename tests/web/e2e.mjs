@@ -528,8 +528,24 @@ try {
   // ---- the rating window unloaded by its close box; the main window's close box ends ----
   await startWindow(null);
   await watchKeys();
+  // The start and personal data windows keep Tab and the game's keys too.
+  const keepsKeys = async (id) => {
+    const stays = [];
+    for (let i = 0; i < 8; ++i) {
+      await page.keyboard.press('Tab');
+      stays.push(await insideWindow(id));
+    }
+    check(stays.every(Boolean), `${id}: Tab stays inside the window`);
+    await page.keyboard.press('F5');
+    await page.keyboard.press('F1');
+    await keysKept(`${id}: F5 and F1`);
+  };
+  await page.focus('#introOK');
+  await keepsKeys('frmIntro');
   await chooseStart(1);
   await visible('#frmDaten');
+  await keepsKeys('frmDaten');
+  check(await page.$eval('#frmIntro', (e) => e.hidden), 'the start window stays hidden');
   await page.type('#txtName', PLAYER);
   await page.click('#datenOK');
   await visible('#frmMain');

@@ -923,8 +923,10 @@ function onKey(e) {
     const target = controls[+r.press];
     target.focus();
     target.click();
-  } else if (r.focus) controls[+r.focus].focus();
-  else if (!r.handled && e.key === 'Alt' && win && win.id === 'frmMain') {
+  } else if (r.focus) {
+    closeMenus();   // Tab leaves an open menu for the window's controls
+    controls[+r.focus].focus();
+  } else if (!r.handled && e.key === 'Alt' && win && win.id === 'frmMain') {
     // Alt alone goes to the menu bar, as on the desktop.
     e.preventDefault();
   }
