@@ -244,7 +244,8 @@ void WindowManager::Focused(Window w, std::string control) {
 KeyResult WindowManager::Key(std::optional<Window> window, const KeyPress& key,
                              const KeyContext& context) const {
     KeyResult r;
-    const bool gameKey = IsGameKey(key.key);
+    // Alt+F4 is the window system's close request, never the game's key.
+    const bool gameKey = IsGameKey(key.key) && !key.alt;
     const bool letter = key.key.size() == 1;
     if (boxes_ > 0 || !window) {
         // A message box has every key: its buttons by Tab and by their letters (with or without

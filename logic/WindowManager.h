@@ -97,7 +97,8 @@ struct KeyResult {
 };
 
 // The game's own keys: F1, F2, F4, F5 and F9. In every window and in a message box they belong to
-// the game, never to the browser or the desktop around it.
+// the game, never to the browser (with Shift or Ctrl too: the browser's reloads); Alt+F4 stays
+// the window system's close request.
 bool IsGameKey(std::string_view key);
 
 class WindowManager {

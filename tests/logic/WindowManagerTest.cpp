@@ -264,6 +264,7 @@ TEST(WindowManager, AltWithALetterOpensAMenuOrPressesAControlAndNeverReachesTheB
         {Window::Main, "F2", true, false, false, Blocked()},
         {Window::Main, "F9", false, false, false, Runs(logic::MenuCommand::Rating)},
         {Window::Main, "F3", false, false, false, {}},
+        {Window::SAV, "F4", false, true, false, {}},
     };
     for (const Case& c : cases)
         EXPECT_EQ(wm.Key(c.window, {c.key, c.shift, c.alt, c.ctrl}, main), c.result) << c.key;
