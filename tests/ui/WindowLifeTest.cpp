@@ -94,6 +94,12 @@ TEST_F(WindowLifeTest, EverySecondaryWindowsKeysOkAndCloseBox) {
     EXPECT_EQ(end.calls, 1);
 }
 
+TEST_F(WindowLifeTest, EachSlotHoldsTheWindowOfItsName) {
+    StartGame();
+    for (const Window w : logic::kWindows)
+        EXPECT_EQ(session->SlotOf(w).Load().objectName().toStdString(), logic::WindowName(w));
+}
+
 TEST_F(WindowLifeTest, TheRatingWindowUnloadedByItsCloseBoxComesBackAsLoaded) {
     StartGame();
     FrmBewertung* rating =
