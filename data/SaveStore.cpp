@@ -44,8 +44,9 @@ struct StorePaths {
 };
 
 StorePaths PathsOf(const GameState& state) {
-    return {DataFile(state, "QuibGame.Sav"), DataFile(state, "Items.Sav"),
-            DataFile(state, "QuibSAV1.tmp"), DataFile(state, "QuibSAV2.tmp")};
+    auto file = [&state](std::string_view name) { return DataFile(state, std::string(name)); };
+    return {file(kSaveHeaderFile), file(kSaveItemsFile), file(kSaveNewHeaderFile),
+            file(kSaveNewItemsFile)};
 }
 
 bool Exists(const fs::path& path) {

@@ -26,6 +26,7 @@
 // Each operation opens and closes the files it needs itself; a caller need not open them first.
 // Every failed file operation throws FileError with the file's path and the system's reason.
 #include "engine/GameState.h"
+#include "engine/HighScores.h"
 #include "engine/MainView.h"
 #include "platform/Ports.h"
 
@@ -37,6 +38,18 @@
 #include <vector>
 
 namespace quib {
+
+// The save store's files in the data folder: the headers, the items, and the two temporary
+// copies of a change.
+inline constexpr std::string_view kSaveHeaderFile = "QuibGame.Sav";
+inline constexpr std::string_view kSaveItemsFile = "Items.Sav";
+inline constexpr std::string_view kSaveNewHeaderFile = "QuibSAV1.tmp";
+inline constexpr std::string_view kSaveNewItemsFile = "QuibSAV2.tmp";
+// Every file the game itself writes in its data folder (the save store's and the high-score
+// table): a site or a content tool that copies a data folder only seeds them, never replaces
+// a player's.
+inline constexpr std::string_view kGameWrittenFiles[] = {
+    kSaveHeaderFile, kSaveItemsFile, kSaveNewHeaderFile, kSaveNewItemsFile, kHighScoreFile};
 
 // The saved games' names as the header file holds them, read when asked for instead of all at
 // once, so that a header file of any size (a broken disk may leave a sparse gigabyte) lists

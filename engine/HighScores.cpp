@@ -12,7 +12,7 @@ namespace quib {
 namespace {
 
 // Both spellings that the game uses name the same file of the data folder.
-constexpr const char* kTableName = "HighScr1.qib";
+constexpr const char* kTableName = kHighScoreFile.data(); // a literal: ends in NUL
 constexpr const char* kTableNameForClear = "HighScr1.Qib";
 constexpr std::size_t kRec = HighScoreRecord::kSize;
 constexpr std::size_t kScoreOffset = 60;

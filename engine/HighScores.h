@@ -10,6 +10,9 @@
 
 namespace quib {
 
+// The table's file in the data folder.
+inline constexpr std::string_view kHighScoreFile = "HighScr1.qib";
+
 // Moves to the game-over page (level 0, question 1) and enters the player into the table.
 void GameOver(GameState& state, MainView& view);
 // Inserts one record at its sorted place (descending Score, newest first among equals).

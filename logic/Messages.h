@@ -51,7 +51,15 @@ struct Message {
     bool operator==(const Message&) const = default;
 };
 
-// Thrown by ReplayMessages::Show for a Yes/No question that has no answer yet.
+// Thrown by ReplayMessages::Show for a Yes/No question that has no answer yet. It passes
+// through data/'s SaveGame (the overwrite question is asked from inside the save store) and
+// through the windows' guards on its way to the host. It must not derive from std::exception:
+// those layers catch std::exception (and FileError) as a failure to report, and would show a
+// pending question as an error, or let SaveGame clean up as after a failed write, instead of
+// letting the host ask it. The save store's `catch (...)` rethrows, so it passes there too.
+//
+// Window steps (show, hide, unload) are applied only after the decision's last run, when it has
+// returned its outcome: a run that stops at a question has decided nothing about the windows.
 struct QuestionPending {
     Message question;
 };

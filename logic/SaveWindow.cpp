@@ -92,6 +92,12 @@ SaveStep SaveWindow::Ok(std::string_view typed, int selectedRow, const SaveNames
     return step;
 }
 
+int SaveWindow::FirstSelection(int rows, int current) {
+    if (rows <= 0)
+        return -1;
+    return current >= 0 && current < rows ? current : 0;
+}
+
 std::string SaveWindow::EntryText(std::string_view entry) {
     return Trim(entry);
 }

@@ -79,6 +79,10 @@ class SaveWindow {
     SaveStep Ok(std::string_view typed, int selectedRow, const SaveNames& listed,
                 const std::function<MainView&()>& mainView, MessagePort& messages);
 
+    // The entry selected when the list takes the keyboard for loading: the one that has the
+    // keyboard (`current`, 0-based; -1 none), else the first; -1 when the list is empty.
+    static int FirstSelection(int rows, int current);
+
     // A click on (or selection of) a list entry: the text the box takes, the entry (UTF-8)
     // without blanks around it.
     static std::string EntryText(std::string_view entry);

@@ -67,10 +67,7 @@ Form::~Form() {
 }
 
 void Form::CloseBoxPressed() {
-    Guard([this] {
-        if (FormSlot* slot = session_.SlotOf(this))
-            slot->Unload();
-    });
+    Guard([this] { session_.CloseBoxPressed(*this); });
 }
 
 void Form::SetFrameStyle(FrameStyle style) {
@@ -317,6 +314,7 @@ Form& FormSlot::Load() {
 
 Form& FormSlot::Load(bool toShow) {
     if (!form_) {
+        session_.Windows().Load(session_.WindowOf(*this));
         form_ = factory_(session_).release();
         Form* f = form_;
         finishPending_ = toShow && f->finishWhenShown_;
@@ -333,6 +331,7 @@ void FormSlot::Show() {
         return;
     if (OnWayland())
         GiveOwner(f);
+    session_.Windows().Show(session_.WindowOf(*this));
     f.show();
     if (finishPending_) {
         finishPending_ = false;
@@ -375,17 +374,20 @@ void FormSlot::GiveOwner(Form& f) {
 void FormSlot::Hide() {
     Form& f = Load();
     const bool hadKeyboard = f.isActiveWindow();
+    const logic::WindowCommands back = session_.Windows().Hide(session_.WindowOf(*this));
     f.hide();
     session_.NoteHiddenOrGone(&f);
     if (hadKeyboard)
-        GiveKeyboardBack(f);
+        GiveKeyboardBack(back);
 }
 
-void FormSlot::GiveKeyboardBack(const Form& leaving) {
+void FormSlot::GiveKeyboardBack(const logic::WindowCommands& commands) {
     // Without a window manager nobody else would: the window below takes the keyboard, as it
-    // would take it from a window manager.
-    if (Form* below = session_.WindowBelow(&leaving))
-        below->activateWindow();
+    // would take it from a window manager. (Qt puts it back on the control that had it there.)
+    for (const logic::WindowCommand& c : commands)
+        if (c.kind == logic::WindowCommand::Kind::Activate)
+            if (Form* below = session_.SlotOf(c.window).get())
+                below->activateWindow();
 }
 
 void FormSlot::Unload() {
@@ -395,10 +397,11 @@ void FormSlot::Unload() {
     f->Guard([f] { f->Form_Unload(); });
     form_ = nullptr;
     const bool hadKeyboard = f->isActiveWindow();
+    const logic::WindowCommands back = session_.Windows().Unload(session_.WindowOf(*this));
     f->hide();
     session_.NoteHiddenOrGone(f);
     if (hadKeyboard && !session_.Ended())
-        GiveKeyboardBack(*f);
+        GiveKeyboardBack(back);
     // The window may be unloading itself from inside one of its own routines.
     session_.Bury(f);
 }

@@ -10,6 +10,8 @@
 #include <QSize>
 #include <QWidget>
 
+#include "logic/WindowManager.h"
+
 #include <functional>
 #include <memory>
 #include <string>
@@ -177,7 +179,7 @@ class FormSlot {
   private:
     Form& Load(bool toShow);
     void GiveOwner(Form& f);
-    void GiveKeyboardBack(const Form& leaving);
+    void GiveKeyboardBack(const std::vector<logic::WindowCommand>& commands);
 
     Session& session_;
     Factory factory_;

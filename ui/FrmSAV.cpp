@@ -209,10 +209,10 @@ void FrmSAV::SelectCurrentEntry() {
     QAbstractItemModel* model = lstSAV->model();
     if (!selection || !model || model->rowCount() == 0 || selection->hasSelection())
         return;
-    QModelIndex current = selection->currentIndex();
-    if (!current.isValid())
-        current = model->index(0, 0);
-    selection->setCurrentIndex(current, QItemSelectionModel::ClearAndSelect);
+    const QModelIndex current = selection->currentIndex();
+    const int row = logic::SaveWindow::FirstSelection(model->rowCount(),
+                                                      current.isValid() ? current.row() : -1);
+    selection->setCurrentIndex(model->index(row, 0), QItemSelectionModel::ClearAndSelect);
 }
 
 void FrmSAV::RefreshList() {

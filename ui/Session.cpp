@@ -43,6 +43,11 @@ std::vector<FormSlot*> Session::AllSlots() {
             &frmBewertung, &frmStatistik, &frmInfo, &frmHelp};
 }
 
+std::vector<const FormSlot*> Session::AllSlots() const {
+    return {&frmIntro,     &frmDaten,     &frmMain, &frmSAV, &frmHighScore,
+            &frmBewertung, &frmStatistik, &frmInfo, &frmHelp};
+}
+
 FormSlot* Session::SlotOf(const Form* form) {
     for (FormSlot* slot : AllSlots())
         if (slot->get() == form)
@@ -77,27 +82,38 @@ void Session::ReportFileError(const FileError& error, std::string_view what) {
 }
 
 FormSlot& Session::SlotOf(logic::Window window) {
-    switch (window) {
-    case logic::Window::Intro:
-        return frmIntro;
-    case logic::Window::Daten:
-        return frmDaten;
-    case logic::Window::Main:
-        return frmMain;
-    case logic::Window::SAV:
-        return frmSAV;
-    case logic::Window::HighScore:
-        return frmHighScore;
-    case logic::Window::Bewertung:
-        return frmBewertung;
-    case logic::Window::Statistik:
-        return frmStatistik;
-    case logic::Window::Info:
-        return frmInfo;
-    case logic::Window::Help:
-        break;
+    return *AllSlots()[static_cast<std::size_t>(window)];
+}
+
+const FormSlot& Session::SlotOf(logic::Window window) const {
+    return *AllSlots()[static_cast<std::size_t>(window)];
+}
+
+logic::Window Session::WindowOf(const FormSlot& slot) const {
+    const std::vector<const FormSlot*> all = AllSlots();
+    for (std::size_t i = 0; i < all.size(); ++i)
+        if (all[i] == &slot)
+            return logic::kWindows[i];
+    return logic::Window::Main; // every slot is the session's
+}
+
+void Session::CloseBoxPressed(Form& form) {
+    FormSlot* slot = SlotOf(&form);
+    if (!slot)
+        return;
+    switch (logic::RulesOf(WindowOf(*slot)).closeBox) {
+    case logic::CloseBox::Refuse:
+        return;
+    case logic::CloseBox::Hide:
+        slot->Hide();
+        return;
+    case logic::CloseBox::Unload:
+        slot->Unload();
+        return;
+    case logic::CloseBox::OrdinaryEnd:
+        OrdinaryEnd();
+        return;
     }
-    return frmHelp;
 }
 
 void Session::Apply(const logic::Outcome& outcome) {
@@ -130,22 +146,19 @@ void Session::LearnFrame(bool titleBar, bool sizable, QMargins frame) {
     frames_[titleBar][sizable] = {frame, true};
 }
 
-Form* Session::WindowBelow(const Form* leaving) const {
-    for (auto it = activations_.rbegin(); it != activations_.rend(); ++it) {
-        Form* f = it->data();
-        if (f && f != leaving && f->isVisible())
-            return f;
-    }
-    return nullptr;
-}
-
 void Session::NoteActivated(Form* form) {
     if (ended_ || active_ == form)
         return;
     active_ = form;
-    std::erase_if(activations_, [form](const QPointer<Form>& p) { return p.isNull() || p == form; });
-    activations_.emplace_back(form);
-    form->Guard([form] { form->Form_Activate(); });
+    FormSlot* slot = SlotOf(form);
+    if (!slot) {
+        form->Guard([form] { form->Form_Activate(); });
+        return;
+    }
+    // The window's own activation routine centres it where it should (the info window).
+    for (const logic::WindowCommand& c : windows_.Activated(WindowOf(*slot)))
+        if (c.kind == logic::WindowCommand::Kind::Activation)
+            form->Guard([form] { form->Form_Activate(); });
 }
 
 void Session::NoteHiddenOrGone(Form* form) {

@@ -3,6 +3,7 @@
 // through, every window's slot, which window of ours is active, and the ends of the run.
 #include "engine/GameState.h"
 #include "logic/Outcome.h"
+#include "logic/WindowManager.h"
 #include "platform/Files.h"
 #include "platform/Ports.h"
 #include "ui/Forms.h"
@@ -72,6 +73,18 @@ class Session {
     void Apply(const logic::Outcome& outcome);
     // The slot of a window of the logic.
     FormSlot& SlotOf(logic::Window window);
+    const FormSlot& SlotOf(logic::Window window) const;
+    // The window a slot holds.
+    logic::Window WindowOf(const FormSlot& slot) const;
+
+    // The window manager the slots report to: what is loaded, shown and active, and so where
+    // the keyboard goes back to when a window goes. The slots carry out what it asks for
+    // themselves (Qt loads, raises and activates on show); a window counts as active only once
+    // Qt reports it, which a Wayland compositor may never do.
+    logic::WindowManager& Windows() { return windows_; }
+
+    // The close box (or Alt+F4) of a window: as the window manager's rule for it says.
+    void CloseBoxPressed(Form& form);
 
     // Activation among our own windows. A window's activation routine runs when it becomes the
     // active one of ours: when it is shown, or when the player turns to it from another of our
@@ -87,10 +100,6 @@ class Session {
     QMargins KnownFrame(bool titleBar, bool sizable) const;
     void LearnFrame(bool titleBar, bool sizable, QMargins frame);
 
-    // The window of ours that was active most recently before `leaving`, still visible: it
-    // gets the keyboard back when `leaving` hides itself.
-    Form* WindowBelow(const Form* leaving) const;
-
     // The slot that holds this window, or nullptr.
     FormSlot* SlotOf(const Form* form);
 
@@ -98,7 +107,9 @@ class Session {
     void Bury(Form* form);
 
   private:
+    // In the order of logic::kWindows.
     std::vector<FormSlot*> AllSlots();
+    std::vector<const FormSlot*> AllSlots() const;
 
     struct EndThroughSession : ProcessEndPort {
         explicit EndThroughSession(Session& s) : session(s) {}
@@ -110,8 +121,7 @@ class Session {
     EndThroughSession endPort_{*this};
     bool ended_ = false;
     Form* active_ = nullptr;
-    // Most recently activated last.
-    std::vector<QPointer<Form>> activations_;
+    logic::WindowManager windows_;
     struct LearnedFrame {
         QMargins margins;
         bool known = false;

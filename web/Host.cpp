@@ -1,9 +1,11 @@
 // The browser's host over the game. The page draws the windows and forwards the player's events
 // here; what the windows decide comes from logic/, the rules from engine/ and data/, exactly as
-// in the desktop program. Each function hands back what the page must do next as a plain object
-// (a window outcome: windows to show, hide or unload, the end of the run, where the keyboard
-// goes). Message boxes are queued and taken by the page (takeMessages), which shows them in
-// order.
+// in the desktop program. Each function hands back what the page must do next as a plain object;
+// a decision's outcome comes as the window manager's commands (load, show, focus, activate, hide,
+// unload, the end of the run) and the control that takes the keyboard. The page reports to the
+// window manager what the player does to the windows and what happened (wmShow, wmHide,
+// wmCloseBox, wmActivated, wmFocused, wmBox, wmKey). Message boxes are queued and taken by the
+// page (takeMessages), which shows them in order.
 //
 // Yes/No questions: a browser page cannot wait inside a call for the player's answer. Every
 // decision runs with logic's replaying message port: a run that reaches an unanswered question
@@ -22,6 +24,7 @@
 #include "logic/RatingWindows.h"
 #include "logic/SaveWindow.h"
 #include "logic/Statistik.h"
+#include "logic/WindowManager.h"
 #include "platform/Files.h"
 
 #include <emscripten/bind.h>
@@ -70,9 +73,11 @@ public:
             return probe;
         // The page decodes the picture; a file that does not start like one fails here, as in
         // the desktop loader, and the element keeps its last picture.
-        if (PictureKind(file).empty())
+        std::string kind = PictureKind(file);
+        if (kind.empty())
             return PictureLoadResult::OtherFailure;
         picture = file.string();
+        pictureKind = std::move(kind);
         ++pictureSerial;
         return PictureLoadResult::Loaded;
     }
@@ -106,7 +111,7 @@ public:
     }
     void FocusAnswerButton() override { focusAnswer = true; }
 
-    std::string question, picture, level, iq;
+    std::string question, picture, pictureKind, level, iq;
     int pictureSerial = 0;
     bool pictureVisible = true, noPicture = false, pictureViewAsked = false, focusAnswer = false;
     std::array<std::string, 4> captions;
@@ -145,6 +150,7 @@ struct Host {
     logic::PreparedJokes jokes;
     logic::SaveWindow sav{game};
     NamesPort savList;
+    logic::WindowManager windows;
 };
 
 Host& H() {
@@ -166,35 +172,41 @@ template <std::size_t N> val Strings(const std::array<std::string_view, N>& item
     return a;
 }
 
-const char* WindowName(logic::Window w) {
-    switch (w) {
-    case logic::Window::Intro: return "Intro";
-    case logic::Window::Daten: return "Daten";
-    case logic::Window::Main: return "Main";
-    case logic::Window::SAV: return "SAV";
-    case logic::Window::HighScore: return "HighScore";
-    case logic::Window::Bewertung: return "Bewertung";
-    case logic::Window::Statistik: return "Statistik";
-    case logic::Window::Info: return "Info";
-    case logic::Window::Help: return "Help";
+const char* CommandKind(logic::WindowCommand::Kind k) {
+    using K = logic::WindowCommand::Kind;
+    switch (k) {
+    case K::Load: return "load";
+    case K::Centre: return "centre";
+    case K::Show: return "show";
+    case K::Raise: return "raise";
+    case K::Activate: return "activate";
+    case K::Focus: return "focus";
+    case K::Activation: return "activation";
+    case K::Hide: return "hide";
+    case K::Unload: return "unload";
+    case K::EndProcess: return "end";
     }
     return "";
 }
 
+// The window manager's commands for the page: {kind, window (its element id), control}.
+val Commands(const logic::WindowCommands& commands) {
+    val a = val::array();
+    for (std::size_t i = 0; i < commands.size(); ++i) {
+        val c = val::object();
+        c.set("kind", std::string(CommandKind(commands[i].kind)));
+        c.set("window", std::string(logic::WindowName(commands[i].window)));
+        c.set("control", commands[i].control);
+        a.set(i, c);
+    }
+    return a;
+}
+
+// A decision's outcome as the window manager carries it out: the commands in order, and the
+// control of the deciding window that takes the keyboard afterwards.
 val OutcomeObject(const logic::Outcome& o) {
     val r = val::object();
-    val steps = val::array();
-    for (std::size_t i = 0; i < o.steps.size(); ++i) {
-        val s = val::object();
-        const logic::WindowAction a = o.steps[i].action;
-        s.set("action", std::string(a == logic::WindowAction::Show   ? "show"
-                                    : a == logic::WindowAction::Hide ? "hide"
-                                                                     : "unload"));
-        s.set("window", std::string(WindowName(o.steps[i].window)));
-        steps.set(i, s);
-    }
-    r.set("steps", steps);
-    r.set("endProcess", o.endProcess);
+    r.set("commands", Commands(H().windows.Apply(o)));
     r.set("focus", o.focus);
     return r;
 }
@@ -217,8 +229,7 @@ template <typename F> val Decide(F&& run) {
         // outcome that changes no window (an exception thrown into the page would leave the
         // event half done and the replay holding this decision's answers).
         result = val::object();
-        result.set("steps", val::array());
-        result.set("endProcess", false);
+        result.set("commands", val::array());
         result.set("focus", std::string());
         result.set("failed", true);
         result.set("pending", false);
@@ -386,6 +397,7 @@ val ViewState() {
     val o = val::object();
     o.set("question", v.question);
     o.set("picture", v.picture);
+    o.set("pictureKind", v.pictureKind);
     o.set("pictureSerial", v.pictureSerial);
     o.set("pictureVisible", v.pictureVisible);
     o.set("noPicture", v.noPicture);
@@ -486,10 +498,6 @@ val MainActivated() {
     return OutcomeObject(logic::MainActivated());
 }
 
-val OrdinaryEnd() {
-    return OutcomeObject(logic::OrdinaryEnd());
-}
-
 // ---- save and load window ----
 
 val SavNames() {
@@ -512,6 +520,11 @@ val SavActivate() {
         o.set("disableClose", look.disableClose);
         o.set("focus", look.focus);
         o.set("names", SavNames());
+        // The list was just read afresh, so no entry has the keyboard yet.
+        o.set("select", look.focus == "lstSAV"
+                            ? logic::SaveWindow::FirstSelection(
+                                  static_cast<int>(h.savList.names.size()), -1)
+                            : -1);
         return o;
     });
 }
@@ -584,6 +597,8 @@ val RatingObject(const logic::RatingShown& r) {
     val o = val::object();
     o.set("text", r.text);
     o.set("picture", r.picture.string());
+    // What the page decodes it as ("BMP", ...); empty: the file is missing or no picture.
+    o.set("pictureKind", r.picture.empty() ? std::string() : PictureKind(r.picture));
     return o;
 }
 
@@ -643,6 +658,84 @@ val StatisticsTimes() {
     return Strings({t.begin(), t.end()});
 }
 
+// ---- the window manager ----
+
+logic::Window WindowOf(const std::string& name) {
+    // The page names only its own windows; anything else is taken as the main window.
+    return logic::WindowNamed(name).value_or(logic::Window::Main);
+}
+
+val WmShow(const std::string& window) {
+    return Commands(H().windows.Show(WindowOf(window)));
+}
+
+val WmHide(const std::string& window) {
+    return Commands(H().windows.Hide(WindowOf(window)));
+}
+
+val WmCloseBox(const std::string& window) {
+    return Commands(H().windows.CloseBoxPressed(WindowOf(window)));
+}
+
+val WmActivated(const std::string& window) {
+    return Commands(H().windows.Activated(WindowOf(window)));
+}
+
+void WmFocused(const std::string& window, const std::string& control) {
+    H().windows.Focused(WindowOf(window), control);
+}
+
+void WmBox(bool open) {
+    if (open)
+        H().windows.MessageBoxOpened();
+    else
+        H().windows.MessageBoxClosed();
+}
+
+// A key in `window` ("" for the message box or none): {key, shift, alt, ctrl} and the window's
+// {tabStops, current, accessKeys: [[letter, control]], cancel}.
+val WmKey(const std::string& window, val key, val context) {
+    logic::KeyPress k{key["key"].as<std::string>(), key["shift"].as<bool>(),
+                      key["alt"].as<bool>(), key["ctrl"].as<bool>()};
+    logic::KeyContext c;
+    c.tabStops = emscripten::vecFromJSArray<std::string>(context["tabStops"]);
+    c.current = context["current"].as<std::string>();
+    c.cancel = context["cancel"].as<std::string>();
+    const val keys = context["accessKeys"];
+    const auto n = keys["length"].as<unsigned>();
+    for (unsigned i = 0; i < n; ++i) {
+        const std::string letter = keys[i][0].as<std::string>();
+        if (letter.size() == 1)
+            c.accessKeys.emplace_back(letter[0], keys[i][1].as<std::string>());
+    }
+    const auto w = window.empty() ? std::nullopt : logic::WindowNamed(window);
+    const logic::KeyResult r = H().windows.Key(w, k, c);
+    val o = val::object();
+    o.set("handled", r.handled);
+    o.set("command", r.command ? static_cast<int>(*r.command) : -1);
+    o.set("openMenu", r.openMenu);
+    o.set("press", r.press);
+    o.set("focus", r.focus);
+    return o;
+}
+
+// ---- the data folder ----
+
+// File names match as the game's file layer matches them: ASCII and Latin-1 capitals alike,
+// trailing blanks ignored.
+bool SameName(const std::string& a, const std::string& b) {
+    return SameFileName(a, b);
+}
+
+// The files the game itself writes in its data folder.
+val GameFiles() {
+    val a = val::array();
+    std::size_t i = 0;
+    for (std::string_view name : kGameWrittenFiles)
+        a.set(i++, std::string(name));
+    return a;
+}
+
 } // namespace
 
 EMSCRIPTEN_BINDINGS(quibgame) {
@@ -669,7 +762,6 @@ EMSCRIPTEN_BINDINGS(quibgame) {
     function("commandForKey", &CommandForKey);
     function("menuCommand", &MenuCommand);
     function("mainActivated", &MainActivated);
-    function("ordinaryEnd", &OrdinaryEnd);
     function("savActivate", &SavActivate);
     function("savOk", &SavOk);
     function("savEntryText", &SavEntryText);
@@ -684,6 +776,15 @@ EMSCRIPTEN_BINDINGS(quibgame) {
     function("ratingTexts", &RatingTexts);
     function("statistics", &Statistics);
     function("statisticsTimes", &StatisticsTimes);
+    function("wmShow", &WmShow);
+    function("wmHide", &WmHide);
+    function("wmCloseBox", &WmCloseBox);
+    function("wmActivated", &WmActivated);
+    function("wmFocused", &WmFocused);
+    function("wmBox", &WmBox);
+    function("wmKey", &WmKey);
+    function("sameFileName", &SameName);
+    function("gameFiles", &GameFiles);
 }
 
 } // namespace quib::web

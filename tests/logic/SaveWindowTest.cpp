@@ -144,5 +144,15 @@ TEST_F(LogicSaveWindow, AFileThatCannotBeReadIsReportedAndTheListStaysEmpty) {
               0u);
 }
 
+TEST(LogicSaveWindowSelection, TheEntryWithTheKeyboardElseTheFirst) {
+    struct Case {
+        int rows, current, selected;
+    };
+    for (const Case& c : {Case{0, -1, -1}, Case{0, 2, -1}, Case{3, -1, 0}, Case{3, 2, 2},
+                          Case{3, 3, 0}, Case{1, 0, 0}})
+        EXPECT_EQ(logic::SaveWindow::FirstSelection(c.rows, c.current), c.selected)
+            << c.rows << " rows, current " << c.current;
+}
+
 } // namespace
 } // namespace quib::test

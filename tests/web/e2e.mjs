@@ -169,6 +169,28 @@ async function answer(k, step) {
   await compare(step, `answer ${k}`);
 }
 
+// Records for each F-key whether the page kept it from the browser (F5 reloads, F1 opens help).
+async function watchKeys() {
+  await page.evaluate(() => {
+    window.keysSeen = [];
+    window.addEventListener('keydown', (e) => {
+      if (/^F\d+$/.test(e.key)) setTimeout(() => window.keysSeen.push([e.key, e.defaultPrevented]));
+    }, true);
+  });
+}
+async function keysKept(what) {
+  await sleep(10);
+  const seen = await page.evaluate(() => window.keysSeen.splice(0));
+  check(seen.length > 0 && seen.every(([, blocked]) => blocked), `${what}: ${JSON.stringify(seen)} kept from the browser`);
+}
+const activeId = () => page.evaluate(() => (document.activeElement ? document.activeElement.id : ''));
+const insideWindow = (id) => page.evaluate((id) => document.getElementById(id).contains(document.activeElement), id);
+// Where a window stands, and where it would stand centred.
+const placeOf = (id) => page.evaluate((id) => {
+  const w = document.getElementById(id);
+  return { left: parseInt(w.style.left, 10), centred: Math.round((window.innerWidth - w.offsetWidth) / 2) };
+}, id);
+
 async function startWindow(name) {
   const t0 = Date.now();
   await page.goto(base, { waitUntil: 'load' });
@@ -349,6 +371,66 @@ try {
   await page.waitForFunction(() => document.getElementById('frmBewertung').hidden);
   same(await page.evaluate(() => document.activeElement.id), 'cmdAntworten', 'closing the rating window gives the keyboard back to Antworten');
 
+  // ---- every secondary window: Tab, Escape, F5 and F1 inside it, OK, the close box ----
+  await watchKeys();
+  const secondaries = [
+    // window, how it opens from the main window, OK, what its close box does
+    { id: 'frmSAV', key: 'F5', ok: null, closeBox: 'end' },
+    { id: 'frmHighScore', item: ['mnuOptionen', 'mnuOptionenHighscore'], ok: 'hsOK', closeBox: 'unload' },
+    { id: 'frmBewertung', key: 'F9', ok: 'bwOK', closeBox: 'unload' },
+    { id: 'frmStatistik', item: ['mnuOptionen', 'mnuOptStatistik'], ok: 'statOK', closeBox: 'unload' },
+    { id: 'frmInfo', item: ['mnuHilfe', 'mnuHilfeInfo'], ok: 'infoOK', closeBox: null },
+    { id: 'frmHelp', item: ['mnuHilfe', 'mnuHilfeSpielbeschreibung'], ok: 'helpOK', closeBox: 'unload' },
+  ];
+  const openFromMain = async (w) => {
+    await page.focus('#cmdAntworten');
+    if (w.key) await page.keyboard.press(w.key);
+    else { await page.click(`#${w.item[0]} > button`); await page.click('#' + w.item[1]); }
+    await visible('#' + w.id);
+    await page.evaluate(() => window.quib.idle());
+  };
+  for (const w of secondaries) {
+    await openFromMain(w);
+    // Tab and Shift+Tab go round the window's own controls (Shift+Tab from the save window's OK
+    // once reached the main window, which then hid the save window).
+    const stays = [];
+    for (const shift of [false, true]) {
+      if (w.id === 'frmSAV') await page.focus('#savOK');
+      for (let i = 0; i < 8; ++i) {
+        if (shift) await page.keyboard.down('Shift');
+        await page.keyboard.press('Tab');
+        if (shift) await page.keyboard.up('Shift');
+        stays.push(await insideWindow(w.id));
+      }
+    }
+    check(stays.every(Boolean), `${w.id}: Tab and Shift+Tab stay inside the window`);
+    await page.keyboard.press('Escape');
+    await page.keyboard.press('F5');
+    await page.keyboard.press('F1');
+    await keysKept(`${w.id}: F5 and F1`);
+    check(await page.evaluate((id) => !document.getElementById(id).hidden && document.getElementById('frmHelp').hidden === (id !== 'frmHelp'), w.id) &&
+      await insideWindow(w.id), `${w.id}: Escape, F5 and F1 change no window and leave the keyboard in it`);
+    if (w.ok) {
+      await page.click('#' + w.ok);
+      await page.waitForFunction((id) => document.getElementById(id).hidden, {}, w.id);
+      same(await activeId(), 'cmdAntworten', `${w.id}: OK gives the keyboard back to Antworten`);
+    }
+    if (w.closeBox === 'unload') {
+      await openFromMain(w);
+      await page.evaluate((id) => { document.getElementById(id).style.left = '3px'; }, w.id);
+      await page.click(`#${w.id} .close`);
+      await page.waitForFunction((id) => document.getElementById(id).hidden, {}, w.id);
+      same(await activeId(), 'cmdAntworten', `${w.id}: the close box gives the keyboard back to Antworten`);
+      await openFromMain(w);
+      const at = await placeOf(w.id);
+      check(Math.abs(at.left - at.centred) <= 1, `${w.id}: after its close box it is loaded anew, centred (${at.left} for ${at.centred})`);
+    } else if (w.id === 'frmSAV') {
+      await page.click('#savClose');
+      await page.waitForFunction(() => document.getElementById('frmSAV').hidden);
+    }
+    await page.click('#frmMain .title');
+  }
+
   // IndexedDB slowed down from here to the first answer after it: what a decision draws must not
   // come back over an answer given while its files are still being written (F2, No, an answer).
   await page.evaluate(() => {
@@ -360,6 +442,11 @@ try {
   // New game asks first ("Tatsächlich?"); No changes nothing.
   await page.click('#frmMain .title');
   await page.keyboard.press('F2');
+  await visible('#msgBox');
+  await page.keyboard.press('F5');
+  await page.keyboard.press('F1');
+  await keysKept('F5 and F1 in a message box');
+  check(await messageOpen() && await page.$eval('#frmHelp', (e) => e.hidden), 'F5 and F1 in a message box change nothing');
   const neu = await messageBox('Nein', 'msgbox-newgame');
   same([neu.text, neu.buttons], ['Tatsächlich?', ['Ja', 'Nein']], 'F2 asks before a new game');
   await compare(BEFORE_SAVE.length, 'new game answered No');
@@ -437,6 +524,45 @@ try {
   check(ini !== null && ini.split(',').length === ours.ini.split(',').length,
     'a hostile manifest leaves the settings file alone');
   overrides.clear();
+
+  // ---- the rating window unloaded by its close box; the main window's close box ends ----
+  await startWindow(null);
+  await watchKeys();
+  // The start and personal data windows keep Tab and the game's keys too.
+  const keepsKeys = async (id) => {
+    const stays = [];
+    for (let i = 0; i < 8; ++i) {
+      await page.keyboard.press('Tab');
+      stays.push(await insideWindow(id));
+    }
+    check(stays.every(Boolean), `${id}: Tab stays inside the window`);
+    await page.keyboard.press('F5');
+    await page.keyboard.press('F1');
+    await keysKept(`${id}: F5 and F1`);
+  };
+  await page.focus('#introOK');
+  await keepsKeys('frmIntro');
+  await chooseStart(1);
+  await visible('#frmDaten');
+  await keepsKeys('frmDaten');
+  check(await page.$eval('#frmIntro', (e) => e.hidden), 'the start window stays hidden');
+  await page.type('#txtName', PLAYER);
+  await page.click('#datenOK');
+  await visible('#frmMain');
+  await page.keyboard.press('F9');
+  await visible('#frmBewertung');
+  await page.click('#bwIQ');
+  check(await page.$eval('#bwIQ', (e) => e.textContent) !== 'Command1', 'the IQ button shows the new IQ');
+  await page.click('#frmBewertung .close');
+  await page.waitForFunction(() => document.getElementById('frmBewertung').hidden);
+  await page.keyboard.press('F9');
+  await visible('#frmBewertung');
+  same(await page.$eval('#bwIQ', (e) => [e.textContent, e.getAttribute('aria-label')]),
+    ['Command1', 'Command1, IQ um eins erhöhen'], 'reopened after its close box, the rating window is as loaded');
+  await page.click('#frmMain .title');
+  await page.click('#frmMain .close');
+  await visible('#ended');
+  check(await page.$$eval('#desk .window:not([hidden])', (ws) => ws.length === 0), 'the main window\'s close box ends the run');
 
 } catch (e) {
   console.log('FAIL ' + (e.stack || e));

@@ -1,5 +1,7 @@
-// The web player's windows. This file only draws and forwards events: every decision of the game
-// is made by the host (quibgame.js/.wasm), which runs the same rules as the desktop program.
+// The web player's windows. This file draws and forwards events: every decision of the game, and
+// the windows' life (what is shown and active, where the keyboard goes, what a close box or a key
+// does), is made by the host (quibgame.js/.wasm), which runs the same rules and the same window
+// manager as the desktop program.
 'use strict';
 
 const TWIPS_PER_PX = 15;
@@ -71,68 +73,117 @@ function layout() {
 
 // ---------- windows ----------
 
+// The host's window manager decides the windows' life: what is loaded, shown and active, where
+// the keyboard goes, what a close box does, what a key does. This part carries out its commands
+// and reports back what happened (a window became active, a control took the keyboard).
+
 let zTop = 1;
 let active = null;
-const loaded = new Set();
-const activateHandlers = {};
+const loadHandlers = {};      // window id -> its load routine
+const activateHandlers = {};  // window id -> its activation routine
+const unloadHandlers = {};    // window id -> its unload routine (back to its state at load)
 
 function centre(win) {
+  // A hidden window has no size yet: it is centred when it is shown.
+  if (win.hidden) { win.dataset.centre = '1'; return; }
+  delete win.dataset.centre;
   const w = win.offsetWidth, h = win.offsetHeight;
   win.style.left = Math.round((window.innerWidth - w) / 2) + 'px';
   win.style.top = Math.max(0, Math.round((window.innerHeight - h) / 2)) + 'px';
 }
 
-function activate(win) {
-  if (active === win) return;
-  if (active) active.classList.add('inactive');
-  active = win;
-  win.classList.remove('inactive');
+function raise(win) {
   win.style.zIndex = ++zTop;
-  const handler = activateHandlers[win.id];
-  if (handler) handler();
 }
 
-// Shows a window modeless; a window shown for the first time is centred (its load).
-function show(win, focus = true) {
-  const first = !loaded.has(win.id);
-  win.hidden = false;
-  if (first) {
-    loaded.add(win.id);
-    centre(win);
+// The window has become the active one (shown, clicked or tabbed into).
+async function activated(win) {
+  if (active !== win) {
+    if (active) active.classList.add('inactive');
+    active = win;
+    win.classList.remove('inactive');
   }
-  activate(win);
-  if (focus && !win.contains(document.activeElement)) {
-    const target = win.querySelector('[data-first]:not([hidden]):not(:disabled)') ||
-      win.querySelector('input:not([hidden]):not(:disabled), button:not([hidden]):not(:disabled):not(.close), [tabindex="0"]:not([hidden])');
-    if (target) target.focus();
-  }
+  await applyCommands(M.wmActivated(win.id));
 }
 
-function hide(win) {
+const usable = (el) => !el.disabled && !el.closest('[hidden]') && el.getClientRects().length > 0;
+
+// The window's controls that Tab reaches, in order; a group of option buttons counts once (the
+// one with the keyboard, else the checked one, else the first). The menu bar is reached by Alt.
+function tabStops(win) {
+  const out = [];
+  const groups = new Set();
+  for (const el of win.querySelectorAll('button, input, select, textarea, [tabindex]')) {
+    if (el.tabIndex < 0 || !usable(el) || el.closest('#menuBar')) continue;
+    if (el.type === 'radio') {
+      if (groups.has(el.name)) continue;
+      groups.add(el.name);
+      const group = [...win.querySelectorAll('input[type=radio]')].filter((r) => r.name === el.name && usable(r));
+      out.push(group.find((r) => r === document.activeElement) || group.find((r) => r.checked) || group[0]);
+    } else {
+      out.push(el);
+    }
+  }
+  return out;
+}
+
+// The keyboard to `control` in the window; without one (or when it cannot take it) to the
+// window's first control.
+function focusIn(win, control) {
+  const el = control ? $(control) : null;
+  if (el && win.contains(el) && usable(el)) { el.focus(); return; }
+  if (win.id === 'frmMain') { focusMainControl(); return; }
+  const first = win.querySelector('[data-first]');
+  const target = first && usable(first) ? first : tabStops(win)[0];
+  if (target) target.focus();
+  else if (win.hasAttribute('tabindex')) win.focus();
+}
+
+function hideWindow(win) {
   win.hidden = true;
   if (active === win) active = null;
-  if (win.contains(document.activeElement)) {
-    const below = [...document.querySelectorAll('.window:not([hidden])')]
-      .filter((w) => w.id !== 'msgBox')
-      .sort((a, b) => (+b.style.zIndex || 0) - (+a.style.zIndex || 0))[0];
-    if (below) {
-      activate(below);
-      // The keyboard goes back to the control that had it in that window, as on the desktop.
-      const last = lastFocus.get(below.id);
-      if (last && below.contains(last) && !last.closest('[hidden]') && !last.disabled) last.focus();
-      else if (below.id === 'frmMain') focusMainControl();
-      else {
-        const f = below.querySelector('button:not(:disabled), input, [tabindex="0"]');
-        if (f) f.focus();
-      }
+}
+
+// Carries out the window manager's commands in order.
+async function applyCommands(commands) {
+  for (const c of commands) {
+    if (quib.ended) return;
+    const win = $(c.window);
+    switch (c.kind) {
+      case 'load': if (loadHandlers[c.window]) loadHandlers[c.window](); break;
+      case 'centre': centre(win); break;
+      case 'show':
+        win.hidden = false;
+        if (win.dataset.centre) centre(win);
+        break;
+      case 'raise': raise(win); break;
+      case 'focus': focusIn(win, c.control); break;
+      case 'activate': await activated(win); break;
+      case 'activation': if (activateHandlers[c.window]) await activateHandlers[c.window](); break;
+      case 'hide': hideWindow(win); break;
+      case 'unload':
+        if (unloadHandlers[c.window]) await unloadHandlers[c.window]();
+        hideWindow(win);
+        break;
+      case 'end': await endGame(); return;
+      default: break;
     }
   }
 }
 
-const lastFocus = new Map();   // window id -> the control that last had the keyboard there
+const showWindow = (id) => applyCommands(M.wmShow(id));
+const hideWindowById = (id) => applyCommands(M.wmHide(id));
 
 function windowOf(el) {
   return el && el.closest ? el.closest('.window') : null;
+}
+
+// A key as the window manager takes it: Alt with a letter by the key's place, so that a
+// keyboard layout that makes Alt+letter another character still names the letter.
+function keyOf(e) {
+  let key = e.key;
+  if (e.altKey && /^Key[A-Z]$/.test(e.code)) key = e.code.slice(3).toLowerCase();
+  return { key, shift: e.shiftKey, alt: e.altKey, ctrl: e.ctrlKey || e.metaKey };
 }
 
 // ---------- message boxes ----------
@@ -163,20 +214,25 @@ function messageBox(text, title, icon, yesNo) {
     };
     const first = yesNo ? make('&Ja', 'yes') : make('OK', 'ok');
     if (yesNo) make('&Nein', 'no');
+    // The box has every key (the window manager's rule): Tab between its buttons, their
+    // letters, Escape its last button; the game's keys do nothing here and never reach the
+    // browser (F5 would reload the page).
     const onKey = (e) => {
-      if (e.key === 'Escape') { e.preventDefault(); close(yesNo ? 'no' : 'ok'); }
-      else if (e.key === 'Tab') {
-        const all = [...buttons.querySelectorAll('button')];
-        const i = all.indexOf(document.activeElement);
-        all[(i + (e.shiftKey ? all.length - 1 : 1)) % all.length].focus();
-        e.preventDefault();
-      } else if (e.key === 'ArrowRight' || e.key === 'ArrowLeft') {
-        const all = [...buttons.querySelectorAll('button')];
-        const i = all.indexOf(document.activeElement);
+      const all = [...buttons.querySelectorAll('button')];
+      const i = all.indexOf(document.activeElement);
+      if (e.key === 'ArrowRight' || e.key === 'ArrowLeft') {
         all[(i + 1) % all.length].focus();
         e.preventDefault();
-      } else if (yesNo && (e.key === 'j' || e.key === 'J')) { e.preventDefault(); close('yes'); }
-      else if (yesNo && (e.key === 'n' || e.key === 'N')) { e.preventDefault(); close('no'); }
+      } else {
+        const r = M.wmKey('', keyOf(e), {
+          tabStops: all.map((b, n) => String(n)), current: String(i),
+          accessKeys: all.filter((b) => b.dataset.acc).map((b) => [b.dataset.acc, String(all.indexOf(b))]),
+          cancel: String(all.length - 1),
+        });
+        if (r.handled) e.preventDefault();
+        if (r.press) all[+r.press].click();
+        else if (r.focus) all[+r.focus].focus();
+      }
       e.stopPropagation();
     };
     // A click beside the buttons keeps the keyboard in the box.
@@ -186,6 +242,7 @@ function messageBox(text, title, icon, yesNo) {
       layer.removeEventListener('mousedown', onMouseDown);
       layer.hidden = true;
       $('desk').inert = false;
+      M.wmBox(false);
       quib.boxesClosed++;
       if (before && before.isConnected && !before.closest('[hidden]')) before.focus();
       resolve(result);
@@ -195,6 +252,7 @@ function messageBox(text, title, icon, yesNo) {
     // The windows behind the box take neither clicks nor the keyboard while it is open: a key
     // there could start a second decision while this one waits for its answer.
     $('desk').inert = true;
+    M.wmBox(true);
     layer.hidden = false;
     box.style.left = '0px';
     box.style.top = '0px';
@@ -240,36 +298,18 @@ async function decide(fn, draw) {
   }
 }
 
-// Carries out a window outcome: windows shown, hidden or unloaded in order, the end of the run,
-// the control that takes the keyboard.
-const windowIds = {
-  Intro: 'frmIntro', Daten: 'frmDaten', Main: 'frmMain', SAV: 'frmSAV', HighScore: 'frmHighScore',
-  Bewertung: 'frmBewertung', Statistik: 'frmStatistik', Info: 'frmInfo', Help: 'frmHelp',
-};
+// Carries out a decision's outcome: the window manager's commands for its steps, then the control
+// of the deciding window that takes the keyboard.
 const focusIds = { txtName: 'txtName', txtSAV: 'txtSAV', lstSAV: 'lstSAV', cmdSchliessen: 'savClose' };
 
 async function apply(outcome) {
-  for (const step of outcome.steps) {
-    const win = $(windowIds[step.window]);
-    if (step.action === 'show') {
-      if (step.window === 'Daten') openDaten();
-      else if (step.window === 'Main') openMain();
-      else if (step.window === 'SAV') showSav();
-      else show(win);
-    } else if (step.action === 'hide') {
-      hide(win);
-    } else {
-      if (step.window === 'Intro') {
-        await decide(() => M.introUnload());
-        introUnloaded = true;
-      }
-      hide(win);
-      loaded.delete(win.id);
-    }
-  }
-  if (outcome.endProcess) await endGame();
-  if (outcome.focus && focusIds[outcome.focus]) $(focusIds[outcome.focus]).focus();
+  await applyCommands(outcome.commands);
+  if (!quib.ended && outcome.focus && focusIds[outcome.focus]) $(focusIds[outcome.focus]).focus();
 }
+unloadHandlers.frmIntro = async () => {
+  await decide(() => M.introUnload());
+  introUnloaded = true;
+};
 let introUnloaded = false;
 
 // ---------- persistence ----------
@@ -330,12 +370,9 @@ function mkdirs(path) {
   }
 }
 
-// Files the game itself writes in its data folder (saves, the save store's temporary files, high
-// scores): a site's copy only seeds them, whatever list of the manifest names them, so a player's
-// saves and high scores are never replaced by the site's.
-const GAME_FILES = ['quibgame.sav', 'items.sav', 'quibsav1.tmp', 'quibsav2.tmp', 'highscr1.qib'];
-// Names compare as the game's file layer matches them: without regard to case and trailing blanks.
-const folded = (name) => name.replace(/ +$/, '').toLowerCase();
+// Names compare as the game's file layer matches them (the host's rule: ASCII and Latin-1
+// capitals alike, trailing blanks ignored).
+const sameName = (a, b) => M.sameFileName(a, b);
 
 // The manifest's list `key` as checked relative names: "/"-separated parts, none empty, "." or
 // "..", no "\" and no control characters, so no name reaches outside the data folder.
@@ -357,7 +394,7 @@ function resolveFolded(folder, name) {
   for (const part of name.split('/')) {
     let entries = [];
     try { entries = M.FS.readdir(at); } catch (e) { /* not there yet */ }
-    const hit = entries.find((e) => e !== '.' && e !== '..' && folded(e) === folded(part));
+    const hit = entries.find((e) => e !== '.' && e !== '..' && sameName(e, part));
     at += '/' + (hit || part);
   }
   return at;
@@ -378,7 +415,11 @@ async function installData() {
     throw new Error('data/manifest.json: kein Objekt mit "content" und "seed"');
   const content = manifestNames(manifest, 'content');
   const seed = manifestNames(manifest, 'seed');
-  const gameFile = (name) => !name.includes('/') && GAME_FILES.includes(folded(name));
+  // Files the game itself writes (saves, the save store's temporary files, high scores): a
+  // site's copy only seeds them, whatever list of the manifest names them, so a player's saves
+  // and high scores are never replaced by the site's.
+  const gameFiles = M.gameFiles();
+  const gameFile = (name) => !name.includes('/') && gameFiles.some((g) => sameName(g, name));
   const write = async (name, always) => {
     const target = resolveFolded('/quib/data', name);
     if (!always && exists(target)) return;
@@ -395,14 +436,15 @@ async function installData() {
 // ---------- pictures ----------
 
 const pictureUrls = new Map();
-function pictureUrl(path) {
-  if (!path) return '';
+const PICTURE_TYPES = { BMP: 'image/bmp', GIF: 'image/gif', PNG: 'image/png', JPEG: 'image/jpeg' };
+// `kind` is what the host found the file to be; a file that is no picture is not shown.
+function pictureUrl(path, kind) {
+  const type = PICTURE_TYPES[kind];
+  if (!path || !type) return '';
   try {
     const bytes = M.FS.readFile(path);
     const key = path + ':' + bytes.length;
     if (pictureUrls.has(key)) return pictureUrls.get(key);
-    const type = bytes[0] === 0x42 ? 'image/bmp' : bytes[0] === 0x47 ? 'image/gif'
-      : bytes[0] === 0x89 ? 'image/png' : 'image/jpeg';
     const url = URL.createObjectURL(new Blob([bytes], { type }));
     pictureUrls.set(key, url);
     return url;
@@ -514,12 +556,7 @@ async function introOK() {
 
 const jokeBoxes = ['txtGroesse', 'txtHaarfarbe', 'txtAugenfarbe'];
 
-function openDaten() {
-  M.datenLoad();
-  const win = $('frmDaten');
-  show(win, false);
-  $('txtName').focus();
-}
+loadHandlers.frmDaten = () => M.datenLoad();
 
 function jokeInput(e) {
   const box = e.target;
@@ -538,20 +575,15 @@ async function datenOK() {
 let mainLoaded = false;
 let listShown = false;
 
-function openMain() {
-  if (!mainLoaded) {
-    mainLoaded = true;
-    const t0 = performance.now();
-    const s = M.mainLoad();
-    quib.firstQuestionMs = performance.now() - t0;
-    render(s);
-    show($('frmMain'), false);
-    const first = document.querySelector('#answers label:not([hidden]) input');
-    if (first) first.focus();
-  } else {
-    show($('frmMain'));
-  }
-}
+// (A game loaded at start-up has filled the main window already.)
+loadHandlers.frmMain = () => {
+  if (mainLoaded) return;
+  mainLoaded = true;
+  const t0 = performance.now();
+  const s = M.mainLoad();
+  quib.firstQuestionMs = performance.now() - t0;
+  render(s);
+};
 
 function setView(inventory) {
   listShown = inventory;
@@ -575,7 +607,7 @@ function render(s) {
   $('lblIQ').textContent = s.iq;
   if (s.pictureSerial !== lastPictureSerial) {
     lastPictureSerial = s.pictureSerial;
-    const url = pictureUrl(s.picture);
+    const url = pictureUrl(s.picture, s.pictureKind);
     if (url) $('imgBild').src = url;
   }
   pictureShown = s.pictureVisible;
@@ -616,10 +648,7 @@ async function menuCommand(command) {
 }
 
 // The main window becoming active hides every secondary window.
-activateHandlers.frmMain = () => {
-  const o = M.mainActivated();
-  for (const step of o.steps) if (step.action === 'hide') $(windowIds[step.window]).hidden = true;
-};
+activateHandlers.frmMain = () => apply(M.mainActivated());
 
 // ---------- menus ----------
 
@@ -722,12 +751,6 @@ function focusMainControl() {
 
 const savList = new ListBox($('lstSAV'), (i, name) => { $('txtSAV').value = M.savEntryText(name); });
 
-function showSav() {
-  const win = $('frmSAV');
-  if (!win.hidden && active === win) activateHandlers.frmSAV();
-  show(win, false);
-}
-
 let savActivation = Promise.resolve();
 activateHandlers.frmSAV = () => {
   savActivation = (async () => {
@@ -749,7 +772,7 @@ function showSavLook(a) {
   if (a.focus === 'txtSAV') $('txtSAV').focus();
   else if (a.focus === 'lstSAV') {
     $('lstSAV').focus();
-    if (savList.items.length) savList.select(0, true);
+    if (a.select >= 0) savList.select(a.select, true);
   }
 }
 
@@ -786,7 +809,7 @@ async function savClose() {
 function showRating(label, img, r) {
   label.textContent = r.text.replace(/\r\n?/g, '\n');
   img.hidden = false;
-  const url = pictureUrl(r.picture);
+  const url = pictureUrl(r.picture, r.pictureKind);
   if (url) img.src = url; else img.removeAttribute('src');
 }
 
@@ -806,6 +829,21 @@ async function hsDelete() {
     hsList.set(M.highScoreLines());
   });
 }
+
+// Unloaded by the close box: shown again, the windows start as loaded anew.
+unloadHandlers.frmHighScore = () => {
+  hsList.set([]);
+  $('hsLabel').textContent = '';
+  $('hsBild').hidden = true;
+  $('hsBild').removeAttribute('src');
+};
+unloadHandlers.frmBewertung = () => {
+  $('bwIQ').textContent = 'Command1';
+  $('bwIQ').setAttribute('aria-label', 'Command1, IQ um eins erhöhen');
+  $('bwLabel').textContent = '';
+  $('bwBild').hidden = true;
+  $('bwBild').removeAttribute('src');
+};
 
 activateHandlers.frmBewertung = () => {
   const r = M.currentRating();
@@ -827,7 +865,6 @@ function statistics(sentencesToo) {
     .forEach((id, i) => { $(id).textContent = times[i]; });
 }
 activateHandlers.frmStatistik = () => statistics(true);
-activateHandlers.frmInfo = () => centre($('frmInfo'));
 
 // ---------- the end ----------
 
@@ -854,35 +891,42 @@ async function endGame() {
 
 // ---------- keyboard ----------
 
+// The keyboard's part of the window manager: a key goes to the host with what the window that
+// has the keyboard offers (its tab stops, its access keys), and the answer is carried out.
 function onKey(e) {
-  if (modalOpen() || quib.ended) return;
+  if (modalOpen() || quib.ended || !M) return;
   const win = windowOf(document.activeElement) || active;
-  if (!win) return;
-  if (win.id === 'frmMain' && /^F\d+$/.test(e.key) && !e.altKey && !e.ctrlKey) {
-    const command = M.commandForKey(e.key);
-    if (command >= 0) {
-      e.preventDefault();
-      menuCommand(command);
-    }
-    return;
+  const controls = [];
+  const nameOf = (el) => {
+    if (!el) return '';
+    if (!controls.includes(el)) controls.push(el);
+    return String(controls.indexOf(el));
+  };
+  let context = { tabStops: [], current: '', accessKeys: [], cancel: '' };
+  if (win) {
+    const stops = tabStops(win);
+    const focused = document.activeElement;
+    const current = stops.find((el) => el === focused) ||
+      (focused && focused.type === 'radio' ? stops.find((el) => el.type === 'radio' && el.name === focused.name) : null);
+    context = {
+      tabStops: stops.map(nameOf),
+      current: nameOf(current),
+      accessKeys: [...win.querySelectorAll('.client [data-acc]')].filter(usable).map((el) => [el.dataset.acc, nameOf(el)]),
+      cancel: '',
+    };
   }
-  if (e.altKey && e.key.length === 1) {
-    const k = e.key.toLowerCase();
-    if (win.id === 'frmMain') {
-      const menu = [...document.querySelectorAll('#menuBar > .menu')]
-        .find((m) => m.querySelector(':scope > button').dataset.acc === k);
-      if (menu) { e.preventDefault(); openMenu(menu); return; }
-    }
-    const target = [...win.querySelectorAll('.client [data-acc]')]
-      .find((b) => b.dataset.acc === k && !b.hidden && !b.disabled);
-    if (target) {
-      e.preventDefault();
-      target.focus();
-      target.click();
-    }
-    return;
-  }
-  if (e.key === 'Alt' && win.id === 'frmMain') {
+  const r = M.wmKey(win ? win.id : '', keyOf(e), context);
+  if (r.handled) e.preventDefault();
+  if (r.command >= 0) menuCommand(r.command);
+  else if (r.openMenu) openMenu($(r.openMenu));
+  else if (r.press) {
+    const target = controls[+r.press];
+    target.focus();
+    target.click();
+  } else if (r.focus) {
+    closeMenus();   // Tab leaves an open menu for the window's controls
+    controls[+r.focus].focus();
+  } else if (!r.handled && e.key === 'Alt' && win && win.id === 'frmMain') {
     // Alt alone goes to the menu bar, as on the desktop.
     e.preventDefault();
   }
@@ -947,36 +991,38 @@ function wire() {
   $('savDeleteAll').addEventListener('click', savDeleteAll);
   $('savClose').addEventListener('click', savClose);
   $('hsDelete').addEventListener('click', hsDelete);
-  $('hsOK').addEventListener('click', () => hide($('frmHighScore')));
+  $('hsOK').addEventListener('click', () => hideWindowById('frmHighScore'));
   $('bwIQ').addEventListener('click', () => {
     $('bwIQ').textContent = M.raiseIQ();
     $('bwIQ').setAttribute('aria-label', $('bwIQ').textContent + ', IQ um eins erhöhen');
     activateHandlers.frmBewertung();
   });
   $('bwIQ').setAttribute('aria-label', 'Command1, IQ um eins erhöhen');
-  $('bwOK').addEventListener('click', () => hide($('frmBewertung')));
+  $('bwOK').addEventListener('click', () => hideWindowById('frmBewertung'));
   $('bwOK').dataset.first = '1';
-  $('statOK').addEventListener('click', () => hide($('frmStatistik')));
-  $('infoOK').addEventListener('click', () => hide($('frmInfo')));
-  $('helpOK').addEventListener('click', () => hide($('frmHelp')));
+  $('statOK').addEventListener('click', () => hideWindowById('frmStatistik'));
+  $('infoOK').addEventListener('click', () => hideWindowById('frmInfo'));
+  $('helpOK').addEventListener('click', () => hideWindowById('frmHelp'));
   $('restart').addEventListener('click', () => location.reload());
 
-  const ordinaryEnd = async () => apply(M.ordinaryEnd());
-  addCloseBox('frmMain', ordinaryEnd);
-  addCloseBox('frmSAV', ordinaryEnd);
-  addCloseBox('frmHighScore', () => hide($('frmHighScore')));
-  addCloseBox('frmBewertung', () => hide($('frmBewertung')));
-  addCloseBox('frmStatistik', () => hide($('frmStatistik')));
-  addCloseBox('frmHelp', () => { hide($('frmHelp')); loaded.delete('frmHelp'); });
+  // What a close box does is the window manager's: the run ends (main and save window), or the
+  // window is unloaded (high scores, rating, statistics, help).
+  for (const id of ['frmMain', 'frmSAV', 'frmHighScore', 'frmBewertung', 'frmStatistik', 'frmHelp'])
+    addCloseBox(id, () => applyCommands(M.wmCloseBox(id)));
 
   document.addEventListener('keydown', (e) => { lastKeyWasAlt = e.key === 'Alt'; onKey(e); });
   document.addEventListener('keyup', onKeyUp);
   // Clicking or tabbing into a window activates it.
   const activateFrom = (e) => {
     const win = windowOf(e.target);
-    if (win && win.id !== 'msgBox' && !win.hidden) {
-      if (e.type === 'focusin' && e.target !== win) lastFocus.set(win.id, e.target);
-      activate(win);
+    if (win && win.id !== 'msgBox' && !win.hidden && !quib.ended) {
+      // The menu has the keyboard only while it is open: the control before it gets it back.
+      if (e.type === 'focusin' && e.target !== win && !e.target.closest('#menuBar'))
+        M.wmFocused(win.id, e.target.id || '');
+      if (active !== win) {
+        raise(win);
+        activated(win);
+      }
     }
   };
   document.addEventListener('mousedown', activateFrom, true);
@@ -1014,7 +1060,7 @@ async function start() {
     await endGame();
     return;
   }
-  show($('frmIntro'), false);
+  await showWindow('frmIntro');
   // The start window's timer runs for the whole visit: it counts the seconds played.
   let ticks = 0;
   setInterval(() => {
