@@ -11,7 +11,7 @@ std::optional<Rating> FindRating(const GameState& state, std::string_view n, Rat
     key.push_back('#');
     std::optional<TextLineReader> reader;
     try {
-        reader.emplace(DataFile(state, "HighScr2.qib"));
+        reader.emplace(DataFile(state, std::string(kRatingFile)));
     } catch (const FileError&) {
         return std::nullopt;
     }

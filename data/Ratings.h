@@ -10,6 +10,8 @@
 
 namespace quib {
 
+inline constexpr std::string_view kRatingFile = "HighScr2.qib";
+
 // First match for the rating window, last match for the high-score window.
 enum class RatingMatch { First, Last };
 

@@ -2,6 +2,7 @@
 
 #include "LevelSource.h"
 #include "Ratings.h"
+#include "data/Ratings.h"
 #include "engine/Level.h"
 #include "platform/Files.h"
 
@@ -721,7 +722,7 @@ private:
     }
 
     void CheckRatings() {
-        const std::string name = "HighScr2.qib";
+        const std::string name(kRatingFile);
         fs::path path = ResolveName(state_.DataPath + name);
         std::error_code ec;
         if (std::string kind = NonRegularKind(path); !kind.empty()) {

@@ -1,5 +1,8 @@
 #include "GameFiles.h"
 
+#include "data/Ratings.h"
+#include "data/SaveStore.h"
+
 #include "engine/Level.h"
 #include "engine/Text.h"
 #include "platform/Files.h"
@@ -29,9 +32,9 @@ std::string_view TrimBlanks(std::string_view s) {
     return s;
 }
 
-bool IsOneOf(std::string_view name, std::initializer_list<const char*> names) {
+bool IsOneOf(std::string_view name, std::initializer_list<std::string_view> names) {
     return std::any_of(names.begin(), names.end(),
-                       [&](const char* n) { return SameFileName(name, n); });
+                       [&](std::string_view n) { return SameFileName(name, n); });
 }
 
 bool IsVersionControlFolder(std::string_view name) {
@@ -127,7 +130,7 @@ struct Walker {
             if (!pictures) {
                 if (IsSeedFile(name))
                     role = GameFileRole::Seed;
-                else if (!LevelFileNumber(name) && !SameFileName(name, "HighScr2.qib")) {
+                else if (!LevelFileNumber(name) && !SameFileName(name, kRatingFile)) {
                     LeftOut(rel, LeftOutReason(name, false));
                     continue;
                 }
@@ -329,7 +332,7 @@ std::optional<int> LevelFileNumber(std::string_view name) {
 
 bool IsSeedFile(const std::string& relative) {
     return relative.find('/') == std::string::npos &&
-           IsOneOf(relative, {"QuibGame.Sav", "Items.Sav", "HighScr1.qib"});
+           IsOneOf(relative, {kSaveHeaderFile, kSaveItemsFile, kHighScoreFile});
 }
 
 bool IsValidUtf8(std::string_view s) {

@@ -5,6 +5,7 @@
 
 #include "Check.h"
 #include "LevelSource.h"
+#include "data/Ratings.h"
 #include "engine/HighScores.h"
 #include "engine/Level.h"
 #include "platform/Files.h"
@@ -448,8 +449,8 @@ void CopyFolder(const fs::path& root, const fs::path& from, const fs::path& to, 
             }
             continue;
         }
-        if (top && !LevelFileNumber(name) && !SameFileName(name, "HighScr1.qib") &&
-            !SameFileName(name, "HighScr2.qib"))
+        if (top && !LevelFileNumber(name) && !SameFileName(name, kHighScoreFile) &&
+            !SameFileName(name, kRatingFile))
             continue;
         fs::path source = e.path();
         if (S_ISLNK(st.st_mode)) {
