@@ -287,6 +287,20 @@ const logic::WindowDescription& Description(std::string_view windowName) {
     return *window;
 }
 
+void SetUpWindow(Form& form, const logic::WindowDescription& w) {
+    form.SetFrameStyle({.titleBar = w.titleBar,
+                        .closeBox = w.closeBox,
+                        .minMax = w.minMax,
+                        .sizable = w.sizable,
+                        .inTaskBar = w.inTaskBar,
+                        .windowIcon = w.windowIcon});
+    if (w.titleBar)
+        form.setWindowTitle(FromUtf8(w.title));
+    form.SetClientSizeTw(w.clientWidth, w.clientHeight);
+    if (!w.accessibleName.empty())
+        form.setAccessibleName(FromUtf8(w.accessibleName));
+}
+
 namespace {
 
 QWidget* MakeOrdinary(const logic::Control& c, QWidget* parent) {

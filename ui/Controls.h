@@ -80,6 +80,8 @@ inline MadeControls MakeControls(QWidget* client, const logic::WindowDescription
                                  const CustomControl& custom = {}) {
     return MakeControls(client, window, window.controls, custom);
 }
+// The window's frame, title, client size and name for screen readers as described.
+void SetUpWindow(Form& form, const logic::WindowDescription& window);
 // The description of the window of this name; there is one for every window of the game.
 const logic::WindowDescription& Description(std::string_view windowName);
 

@@ -10,14 +10,8 @@ const char* const FrmDaten::kHeights[4] = {logic::kHeights[0].data(), logic::kHe
 
 FrmDaten::FrmDaten(Session& session) : Form(session, QStringLiteral("frmDaten")) {
     const logic::WindowDescription& window = Description("frmDaten");
-    SetFrameStyle({.titleBar = window.titleBar,
-                   .closeBox = window.closeBox,
-                   .minMax = window.minMax,
-                   .sizable = window.sizable,
-                   .inTaskBar = window.inTaskBar});
-    SetClientSizeTw(window.clientWidth, window.clientHeight);
-    // No title bar: screen readers learn the window by this name and its heading.
-    setAccessibleName(FromUtf8(window.accessibleName));
+    // No title bar: screen readers learn the window by its name and its heading.
+    SetUpWindow(*this, window);
     setAccessibleDescription(FromUtf8(window.accessibleDescription));
 
     const MadeControls made = MakeControls(this, window);
