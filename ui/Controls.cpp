@@ -333,16 +333,10 @@ QWidget* MakeOrdinary(const logic::Control& c, QWidget* parent) {
         return MakeButton(parent, name, caption, rect, font);
     case logic::ControlKind::Frame:
         return MakeFrame(parent, name, caption, rect, font);
-    case logic::ControlKind::Option: {
-        OptionButton* option = MakeOption(parent, name, caption, rect, font);
-        option->setChecked(c.checked);
-        return option;
-    }
-    case logic::ControlKind::Check: {
-        QCheckBox* check = MakeCheck(parent, name, caption, rect, font);
-        check->setChecked(c.checked);
-        return check;
-    }
+    case logic::ControlKind::Option:
+        return MakeOption(parent, name, caption, rect, font);
+    case logic::ControlKind::Check:
+        return MakeCheck(parent, name, caption, rect, font);
     case logic::ControlKind::Image:
         return MakeImage(parent, name, rect, c.border);
     case logic::ControlKind::List: {
@@ -377,10 +371,16 @@ MadeControls MakeControls(QWidget* client, const logic::WindowDescription& windo
             Describe(w, FromUtf8(c.accessibleDescription));
         made.all.emplace_back(&c, w);
     }
-    for (const auto& [c, w] : made.all)
+    // Checked once the whole group is there: checking an option takes the Tab stop from the
+    // other options of its group.
+    for (const auto& [c, w] : made.all) {
         if (!c->buddy.empty())
             if (auto* label = qobject_cast<QLabel*>(w))
                 label->setBuddy(made.Find(c->buddy));
+        if (c->checked)
+            if (auto* button = qobject_cast<QAbstractButton*>(w))
+                button->setChecked(true);
+    }
 
     std::vector<std::pair<int, QWidget*>> stops;
     for (const auto& [c, w] : made.all)
