@@ -97,6 +97,9 @@ class FormTable : public UiTest {
             EXPECT_EQ(font.italic(), c.font.italic);
             EXPECT_EQ(w->isHidden(), !c.visible);
             EXPECT_EQ(w->isEnabled(), c.enabled);
+            if (auto* button = qobject_cast<QAbstractButton*>(w)) {
+                EXPECT_EQ(button->isChecked(), c.checked);
+            }
             // Labels read with the value beside them are named when the value is known.
             if (!c.accessibleName.empty() && c.kind != ControlKind::Label) {
                 EXPECT_EQ(w->accessibleName(), FromUtf8(c.accessibleName));
