@@ -78,7 +78,7 @@ constexpr Control kDaten[] = {
 
 // ---- the main window ----
 constexpr std::string_view kAnswerGroup =
-    R"(div role="radiogroup" id="answers" aria-label='Deine "schlaue" Antwort:' aria-describedby="lblFrage")";
+    R"(div role="radiogroup" id="answers" aria-labelledby="Frame1-caption" aria-describedby="lblFrage" data-empty="keine Antwort")";
 
 constexpr Control kMain[] = {
     // From the bottom of the stack: picture, no-picture notice, inventory list over both.
@@ -284,7 +284,21 @@ constexpr WindowDescription kWindows[] = {
      .controls = kHelp},
 };
 
+constexpr PageText kPageTexts[] = {
+    {"loading", "QuibGame wird geladen…"},
+    {"ended", "Das Spiel ist beendet."},
+    {"restart", "Neu starten"},
+    {"ok", "OK"},
+    {"yes", "&Ja"},
+    {"no", "&Nein"},
+    {"close", "Schliessen"},
+};
+
 } // namespace
+
+std::span<const PageText> PageTexts() {
+    return kPageTexts;
+}
 
 std::span<const WindowDescription> Windows() {
     return kWindows;

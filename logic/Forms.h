@@ -137,9 +137,12 @@ constexpr int TwipsToPixels(int twips) {
     return twips >= 0 ? (twips + 7) / 15 : -((-twips + 7) / 15);
 }
 
-// The message boxes' buttons.
-inline constexpr std::string_view kMessageOk = "OK";
-inline constexpr std::string_view kMessageYes = "&Ja";
-inline constexpr std::string_view kMessageNo = "&Nein";
+// Texts of the web page around the windows, by the name its frame marks them with ({{name}}):
+// the message boxes' buttons, what shows while the game loads and after it ended.
+struct PageText {
+    std::string_view name;
+    std::string_view text;
+};
+std::span<const PageText> PageTexts();
 
 } // namespace quib::logic

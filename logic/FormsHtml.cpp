@@ -265,15 +265,26 @@ std::string WindowsHtml() {
 }
 
 std::string FillPage(const std::string& page, std::string_view marker) {
+    std::string filled = page;
     const std::size_t at = page.find(marker);
-    if (at == std::string::npos)
-        return page;
-    const std::size_t before = page.rfind('\n', at);
-    const std::size_t lineStart = before == std::string::npos ? 0 : before + 1;
-    const std::size_t after = page.find('\n', at);
-    const std::size_t lineEnd = after == std::string::npos ? page.size() : after + 1;
-    return Cat(std::string_view(page).substr(0, lineStart), WindowsHtml(),
-               std::string_view(page).substr(lineEnd));
+    if (at != std::string::npos) {
+        const std::size_t before = page.rfind('\n', at);
+        const std::size_t lineStart = before == std::string::npos ? 0 : before + 1;
+        const std::size_t after = page.find('\n', at);
+        const std::size_t lineEnd = after == std::string::npos ? page.size() : after + 1;
+        filled = Cat(std::string_view(page).substr(0, lineStart), WindowsHtml(),
+                     std::string_view(page).substr(lineEnd));
+    }
+    for (const PageText& t : PageTexts()) {
+        const std::string key = Cat("{{", t.name, "}}");
+        for (std::size_t pos = filled.find(key); pos != std::string::npos;
+             pos = filled.find(key, pos)) {
+            const std::string text = HtmlEscape(t.text);
+            filled.replace(pos, key.size(), text);
+            pos += text.size();
+        }
+    }
+    return filled;
 }
 
 } // namespace quib::logic

@@ -12,7 +12,8 @@ namespace quib::logic {
 std::string WindowHtml(const WindowDescription& window);
 // Every window, in the order of Windows().
 std::string WindowsHtml();
-// `page` with the line holding `marker` replaced by every window's markup.
+// `page` with the line holding `marker` replaced by every window's markup, and each {{name}} of
+// PageTexts() by its text.
 std::string FillPage(const std::string& page, std::string_view marker);
 // Text with &, <, > and " written as entities.
 std::string HtmlEscape(std::string_view text);

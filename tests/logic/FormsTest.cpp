@@ -183,11 +183,14 @@ TEST(FormPage, WindowsAreFramesOrDialogsAndNamedAsOnTheDesktop) {
     }
 }
 
-TEST(FormPage, TheWindowsGoWhereTheMarkerLineIs) {
+TEST(FormPage, TheWindowsGoWhereTheMarkerLineIsAndTextsWhereTheirNamesAre) {
     const std::string page = "<main>\n  <!-- windows -->\n</main>\n";
     const std::string filled = logic::FillPage(page, "<!-- windows -->");
     EXPECT_EQ(filled, "<main>\n" + logic::WindowsHtml() + "</main>\n");
     EXPECT_EQ(logic::FillPage("<main></main>", "<!-- windows -->"), "<main></main>");
+    EXPECT_EQ(logic::FillPage(R"(<p>{{ended}}</p><b data-yes="{{yes}}" data-no="{{no}}">{{x}})",
+                              "<!-- windows -->"),
+              R"(<p>Das Spiel ist beendet.</p><b data-yes="&amp;Ja" data-no="&amp;Nein">{{x}})");
 }
 
 } // namespace
