@@ -16,10 +16,13 @@ template <class... Parts> std::string Cat(const Parts&... parts) {
 }
 
 // The page's id of a control: its own web id, else its name where no other window has a control
-// of that name (ids are unique on the page); empty: none.
+// of that name (ids are unique on the page); empty: none. Options of a group of the page's own
+// are found through their group.
 std::string ControlId(const Control& control) {
     if (!control.web.id.empty())
         return std::string(control.web.id);
+    if (!control.web.wrapper.empty())
+        return {};
     int uses = 0;
     for (const WindowDescription& w : Windows())
         for (const Control& c : w.controls)
