@@ -27,22 +27,27 @@ constexpr Control kIntro[] = {
     {.name = "imgIntro", .kind = Image, .rect = {0, 120, 7695, 4845},
      .accessibleName = "Titelbild",
      .web = {.attributes = R"(src="splash.bmp")", .cssClass = "still"}},
-    {.name = "fraWahl", .kind = Frame, .caption = kIntroFrameCaption, .rect = {240, 240, 7095, 3375},
-     .font = kBold, .visible = false, .opaque = true},
+    {.name = "fraWahl", .kind = Frame, .caption = kIntroFrameCaption,
+     .rect = {240, 240, 7095, 3375}, .font = kBold, .visible = false, .opaque = true},
     {.name = "Opt0", .kind = Option, .caption = kIntroOptionCaptions[0],
-     .rect = {480, 600, 6735, 495}, .tabIndex = 0, .visible = false, .opaque = true, .web = kIntroOption},
+     .rect = {480, 600, 6735, 495}, .tabIndex = 0, .visible = false, .opaque = true,
+     .web = kIntroOption},
     {.name = "Opt1", .kind = Option, .caption = kIntroOptionCaptions[1],
-     .rect = {480, 1080, 6735, 495}, .tabIndex = 1, .visible = false, .opaque = true, .web = kIntroOption},
+     .rect = {480, 1080, 6735, 495}, .tabIndex = 1, .visible = false, .opaque = true,
+     .web = kIntroOption},
     // Drawn in the highlight colour.
     {.name = "Opt2", .kind = Option, .caption = kIntroOptionCaptions[2],
      .rect = {480, 1560, 6735, 495}, .tabIndex = 2, .visible = false, .opaque = true,
      .web = {.radioGroup = "intro", .cssClass = "highlight", .wrapper = kIntroGroup}},
     {.name = "Opt3", .kind = Option, .caption = kIntroOptionCaptions[3],
-     .rect = {480, 2040, 6735, 495}, .tabIndex = 3, .visible = false, .opaque = true, .web = kIntroOption},
+     .rect = {480, 2040, 6735, 495}, .tabIndex = 3, .visible = false, .opaque = true,
+     .web = kIntroOption},
     {.name = "Opt4", .kind = Option, .caption = kIntroOptionCaptions[4],
-     .rect = {480, 2520, 6735, 495}, .tabIndex = 4, .visible = false, .opaque = true, .web = kIntroOption},
+     .rect = {480, 2520, 6735, 495}, .tabIndex = 4, .visible = false, .opaque = true,
+     .web = kIntroOption},
     {.name = "Opt5", .kind = Option, .caption = kIntroOptionCaptions[5],
-     .rect = {480, 3000, 6735, 495}, .tabIndex = 5, .visible = false, .opaque = true, .web = kIntroOption},
+     .rect = {480, 3000, 6735, 495}, .tabIndex = 5, .visible = false, .opaque = true,
+     .web = kIntroOption},
     {.name = "cmdOK", .kind = Button, .caption = "&OK", .rect = {6000, 4080, 1335, 375},
      .font = kBold, .tabIndex = 6, .visible = false, .web = {.id = "introOK"}},
 };
@@ -77,8 +82,11 @@ constexpr Control kDaten[] = {
 };
 
 // ---- the main window ----
+// The answers' group on the page, named by its frame's caption; an answer without a caption is
+// read as data-empty.
 constexpr std::string_view kAnswerGroup =
-    R"(div role="radiogroup" id="answers" aria-labelledby="Frame1-caption" aria-describedby="lblFrage" data-empty="keine Antwort")";
+    R"(div role="radiogroup" id="answers" aria-labelledby="Frame1-caption" )"
+    R"(aria-describedby="lblFrage" data-empty="keine Antwort")";
 
 constexpr Control kMain[] = {
     // From the bottom of the stack: picture, no-picture notice, inventory list over both.
@@ -166,7 +174,7 @@ constexpr Control kHighScore[] = {
      .web = {.id = "hsBild", .attributes = "hidden", .cssClass = "ownsize"}},
     {.name = "Label", .kind = Label, .rect = {3360, 2640, 2655, 1215},
      .accessibleName = "Bewertung", .fit = Fit::Shrink, .wordWrap = true, .border = true,
-     .web = {.id = "hsLabel", .attributes = R"(role="status")", .cssClass = "rating"}},
+     .web = {.id = "hsLabel", .attributes = R"(role="status")"}},
     {.name = "cmdLöschen", .kind = Button, .caption = "&Löschen", .rect = {3360, 4080, 1215, 375},
      .tabIndex = 1, .web = {.id = "hsDelete"}},
     {.name = "cmdOK", .kind = Button, .caption = "&OK", .rect = {4800, 4080, 1215, 375},
@@ -180,7 +188,7 @@ constexpr Control kBewertung[] = {
      .web = {.id = "bwBild", .attributes = "hidden", .cssClass = "ownsize"}},
     {.name = "Label", .kind = Label, .rect = {3120, 240, 2655, 1215},
      .accessibleName = "Bewertung", .fit = Fit::Shrink, .wordWrap = true, .border = true,
-     .web = {.id = "bwLabel", .attributes = R"(role="status")", .cssClass = "rating"}},
+     .web = {.id = "bwLabel", .attributes = R"(role="status")"}},
     // 1020 twips wide instead of 495, up to the OK button's left edge less a gap, so that its
     // caption ("Command1", then IQ values up to "-32768") is not cut off in the desktop font.
     {.name = "Command1", .kind = Button, .caption = "Command1", .rect = {3120, 1680, 1020, 375},

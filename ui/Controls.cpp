@@ -253,7 +253,8 @@ QString NameFromObjectName(const QString& objectName) {
 } // namespace
 
 void NameForScreenReaders(QWidget* window) {
-    const logic::WindowDescription* description = logic::FindWindow(window->objectName().toStdString());
+    const logic::WindowDescription* description =
+        logic::FindWindow(window->objectName().toStdString());
     for (QWidget* w : window->findChildren<QWidget*>()) {
         if (!NeedsName(w) || !w->accessibleName().isEmpty() || HasOwnCaption(w))
             continue;
@@ -283,7 +284,7 @@ QWidget* MadeControls::Find(std::string_view name) const {
 const logic::WindowDescription& Description(std::string_view windowName) {
     const logic::WindowDescription* window = logic::FindWindow(windowName);
     if (!window)
-        throw std::logic_error("no description of window " + std::string(windowName));
+        throw std::logic_error(std::string("no description of window ").append(windowName));
     return *window;
 }
 
@@ -357,7 +358,8 @@ MadeControls MakeControls(QWidget* client, const logic::WindowDescription& windo
     for (const logic::Control& c : controls) {
         QWidget* parent = c.parent.empty() ? client : made.Find(c.parent);
         if (!parent)
-            throw std::logic_error("frame " + std::string(c.parent) + " made after its controls");
+            throw std::logic_error(
+                std::string("frame ").append(c.parent).append(" not made before its controls"));
         QWidget* w = custom ? custom(c, parent) : nullptr;
         if (!w)
             w = MakeOrdinary(c, parent);

@@ -15,6 +15,8 @@
 
 #include <functional>
 #include <span>
+#include <stdexcept>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -64,7 +66,15 @@ QFont UiFont(const logic::FontSpec& font);
 class MadeControls {
   public:
     QWidget* Find(std::string_view name) const;
-    template <class T> T* Get(std::string_view name) const { return static_cast<T*>(Find(name)); }
+    // The control of that name as the widget the window's code takes it for; a description that
+    // no longer fits the code fails here, when the window is made.
+    template <class T> T* Get(std::string_view name) const {
+        T* widget = dynamic_cast<T*>(Find(name));
+        if (!widget)
+            throw std::logic_error(
+                std::string("control ").append(name).append(" missing or of another kind"));
+        return widget;
+    }
     std::vector<std::pair<const logic::Control*, QWidget*>> all;
 };
 // Makes a widget for a control a description cannot say enough about; nullptr: the ordinary one.
