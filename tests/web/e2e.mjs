@@ -262,21 +262,26 @@ try {
   await compare(0, 'first question');
   await shot('main');
   // A long question and a long answer shrink, from 11 to 9 pixels, to fit as on the desktop.
-  const fitted = await page.evaluate(async () => {
+  const before = await page.evaluate(async () => {
     const question = document.getElementById('lblFrage');
     const answer = document.querySelector('#answers label:not([hidden]) span');
-    const before = [question.textContent, answer.textContent];
+    const texts = [question.textContent, answer.textContent];
     question.textContent = 'Erste Zeile der Frage\nzweite Zeile\ndritte Zeile\nund eine vierte Zeile';
     answer.textContent = 'Eine Antwort aus dreiundsiebzig Zeichen, die in zwei Zeilen umbrechen muss.';
     await new Promise((r) => setTimeout(r, 0));
-    const sizes = [getComputedStyle(question).fontSize, getComputedStyle(answer).fontSize];
-    [question.textContent, answer.textContent] = before;
-    await new Promise((r) => setTimeout(r, 0));
-    return { sizes, back: getComputedStyle(question).fontSize };
+    return texts;
   });
-  check(parseFloat(fitted.sizes[0]) < 11 && parseFloat(fitted.sizes[0]) >= 9 &&
-    parseFloat(fitted.sizes[1]) < 11 && parseFloat(fitted.sizes[1]) >= 9 && fitted.back === '11px',
-    'a question of four lines and a long answer shrink to fit: ' + JSON.stringify(fitted));
+  const sizes = await page.evaluate(() => [getComputedStyle(document.getElementById('lblFrage')).fontSize,
+    getComputedStyle(document.querySelector('#answers label:not([hidden]) span')).fontSize]);
+  check(sizes.every((s) => parseFloat(s) < 11 && parseFloat(s) >= 9), 'a question of four lines and a long answer shrink: ' + sizes);
+  same(await clippedCaptions(), [], 'a question of four lines and a long answer are not cut off');
+  const back = await page.evaluate(async (texts) => {
+    const question = document.getElementById('lblFrage');
+    [question.textContent, document.querySelector('#answers label:not([hidden]) span').textContent] = texts;
+    await new Promise((r) => setTimeout(r, 0));
+    return getComputedStyle(question).fontSize;
+  }, before);
+  same(back, '11px', 'a short question again in the full size');
   same(await clippedCaptions(), [], 'first question: no question or answer cut off');
   // Tab order as on the desktop: the answers, "Antworten", "Mit Klick antworten", the view switch.
   const order = [];
