@@ -85,9 +85,10 @@ function fitAll() {
   document.querySelectorAll('[data-fit=shrink]').forEach(fitCaption);
 }
 
+// Refitted when a caption changes (only the shrinking controls are watched, not the lists that
+// may hold thousands of lines) and when a control or window is shown.
 function watchFits() {
-  const observer = new MutationObserver((changes) => {
-    if (changes.some((c) => c.type === 'attributes')) { fitAll(); return; }
+  const captions = new MutationObserver((changes) => {
     const seen = new Set();
     for (const c of changes) {
       const node = c.target.nodeType === Node.ELEMENT_NODE ? c.target : c.target.parentElement;
@@ -95,8 +96,9 @@ function watchFits() {
       if (el && !seen.has(el)) { seen.add(el); fitCaption(el); }
     }
   });
-  observer.observe(document.getElementById('desk'), {
-    subtree: true, childList: true, characterData: true, attributes: true, attributeFilter: ['hidden'],
-  });
+  document.querySelectorAll('[data-fit=shrink]').forEach((el) =>
+    captions.observe(el, { subtree: true, childList: true, characterData: true }));
+  new MutationObserver(fitAll).observe(document.getElementById('desk'),
+    { subtree: true, attributes: true, attributeFilter: ['hidden'] });
   fitAll();
 }
