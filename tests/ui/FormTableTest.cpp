@@ -70,6 +70,8 @@ class FormTable : public UiTest {
         const logic::WindowDescription* window = logic::FindWindow(windowName);
         ASSERT_NE(window, nullptr);
         EXPECT_EQ(form.windowTitle(), FromUtf8(window->title));
+        EXPECT_EQ(form.accessibleName(), FromUtf8(window->accessibleName));
+        EXPECT_EQ(form.accessibleDescription(), FromUtf8(window->accessibleDescription));
         // As loading leaves it: the splash shown, names for screen readers given.
         form.FinishLoad();
         std::vector<std::pair<int, QWidget*>> stops;
