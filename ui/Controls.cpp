@@ -9,7 +9,12 @@
 #include <QStylePainter>
 #include <QVariant>
 
+#include "ui/Accessibility.h"
+
+#include <algorithm>
 #include <limits>
+#include <stdexcept>
+#include <string>
 
 namespace quib {
 
@@ -216,22 +221,6 @@ QLabel* MakeStillImage(QWidget* parent, const QString& name, QRect twips) {
 
 namespace {
 
-// Controls without a caption of their own, by window and control name. The save, high-score
-// and rating windows name their lists and pictures where they make them.
-struct AccessibleName {
-    const char* window;
-    const char* control;
-    const char* name;
-};
-constexpr AccessibleName kAccessibleNames[] = {
-    {"frmMain", "imgBild", "Bild zur Frage"},
-    {"frmMain", "lstGegenstände", "Gegenstände"},
-    {"frmMain", "Frame2", "Frage"},
-    {"frmMain", "Frame3", "Ansicht"},
-    {"frmIntro", "imgIntro", "Titelbild"},
-    {"frmInfo", "Image1", "Programmsymbol"},
-};
-
 bool HasOwnCaption(const QWidget* w) {
     if (auto* b = qobject_cast<const QAbstractButton*>(w))
         return !b->text().isEmpty();
@@ -264,19 +253,150 @@ QString NameFromObjectName(const QString& objectName) {
 } // namespace
 
 void NameForScreenReaders(QWidget* window) {
-    const QString windowName = window->objectName();
+    const logic::WindowDescription* description =
+        logic::FindWindow(window->objectName().toStdString());
     for (QWidget* w : window->findChildren<QWidget*>()) {
         if (!NeedsName(w) || !w->accessibleName().isEmpty() || HasOwnCaption(w))
             continue;
         QString name;
-        for (const AccessibleName& entry : kAccessibleNames)
-            if (windowName == QLatin1String(entry.window) &&
-                w->objectName() == QString::fromUtf8(entry.control))
-                name = QString::fromUtf8(entry.name);
+        if (description)
+            if (const logic::Control* c =
+                    logic::FindControl(*description, w->objectName().toStdString()))
+                name = FromUtf8(c->accessibleName);
         if (name.isEmpty() && !qobject_cast<QAbstractButton*>(w))
             name = NameFromObjectName(w->objectName());
         w->setAccessibleName(name);
     }
+}
+
+QFont UiFont(const logic::FontSpec& font) {
+    return UiFont(FontStyle{font.face == logic::FontFace::Arial ? Face::Arial : Face::MsSansSerif,
+                            font.points, font.bold, font.italic});
+}
+
+QWidget* MadeControls::Find(std::string_view name) const {
+    for (const auto& [control, widget] : all)
+        if (control->name == name)
+            return widget;
+    return nullptr;
+}
+
+const logic::WindowDescription& Description(std::string_view windowName) {
+    const logic::WindowDescription* window = logic::FindWindow(windowName);
+    if (!window)
+        throw std::logic_error(std::string("no description of window ").append(windowName));
+    return *window;
+}
+
+void SetUpWindow(Form& form, const logic::WindowDescription& w) {
+    form.SetFrameStyle({.titleBar = w.titleBar,
+                        .closeBox = w.closeBox,
+                        .minMax = w.minMax,
+                        .sizable = w.sizable,
+                        .inTaskBar = w.inTaskBar,
+                        .windowIcon = w.windowIcon});
+    if (w.titleBar)
+        form.setWindowTitle(FromUtf8(w.title));
+    form.SetClientSizeTw(w.clientWidth, w.clientHeight);
+    if (!w.accessibleName.empty())
+        form.setAccessibleName(FromUtf8(w.accessibleName));
+}
+
+namespace {
+
+QWidget* MakeOrdinary(const logic::Control& c, QWidget* parent) {
+    const QString name = FromUtf8(c.name);
+    const QString caption = FromUtf8(c.caption);
+    const QRect rect(c.rect.left, c.rect.top, c.rect.width, c.rect.height);
+    const QFont font = UiFont(c.font);
+    switch (c.kind) {
+    case logic::ControlKind::Label: {
+        QLabel* label = MakeLabel(parent, name, caption, rect, font, c.fit == logic::Fit::AutoSize);
+        if (c.align == logic::Align::Right)
+            label->setAlignment(Qt::AlignRight | Qt::AlignTop);
+        if (c.border) {
+            label->setFrameShape(QFrame::Box);
+            label->setFrameShadow(QFrame::Plain);
+            label->setLineWidth(1);
+        }
+        label->setWordWrap(c.wordWrap);
+        if (c.fit == logic::Fit::Shrink)
+            FitCaptionToSize(label);
+        return label;
+    }
+    case logic::ControlKind::TextBox: {
+        QLineEdit* box = MakeTextBox(parent, name, rect, font);
+        if (c.maxLength > 0)
+            box->setMaxLength(c.maxLength);
+        return box;
+    }
+    case logic::ControlKind::Button:
+        return MakeButton(parent, name, caption, rect, font);
+    case logic::ControlKind::Frame:
+        return MakeFrame(parent, name, caption, rect, font);
+    case logic::ControlKind::Option:
+        return MakeOption(parent, name, caption, rect, font);
+    case logic::ControlKind::Check:
+        return MakeCheck(parent, name, caption, rect, font);
+    case logic::ControlKind::Image:
+        return MakeImage(parent, name, rect, c.border);
+    case logic::ControlKind::List: {
+        auto* list = new QListWidget(parent);
+        list->setObjectName(name);
+        list->setGeometry(TwRect(rect.x(), rect.y(), rect.width(), rect.height()));
+        return list;
+    }
+    }
+    return nullptr;
+}
+
+} // namespace
+
+MadeControls MakeControls(QWidget* client, const logic::WindowDescription& window,
+                          std::span<const logic::Control> controls, const CustomControl& custom) {
+    MadeControls made;
+    for (const logic::Control& c : controls) {
+        QWidget* parent = c.parent.empty() ? client : made.Find(c.parent);
+        if (!parent)
+            throw std::logic_error(
+                std::string("frame ").append(c.parent).append(" not made before its controls"));
+        QWidget* w = custom ? custom(c, parent) : nullptr;
+        if (!w)
+            w = MakeOrdinary(c, parent);
+        if (c.opaque)
+            w->setAutoFillBackground(true);
+        if (!c.enabled)
+            w->setEnabled(false);
+        if (!c.visible)
+            w->hide();
+        if (!c.accessibleDescription.empty())
+            Describe(w, FromUtf8(c.accessibleDescription));
+        made.all.emplace_back(&c, w);
+    }
+    // Checked once the whole group is there: checking an option takes the Tab stop from the
+    // other options of its group.
+    for (const auto& [c, w] : made.all) {
+        if (!c->buddy.empty())
+            if (auto* label = qobject_cast<QLabel*>(w))
+                label->setBuddy(made.Find(c->buddy));
+        if (c->checked)
+            if (auto* button = qobject_cast<QAbstractButton*>(w))
+                button->setChecked(true);
+    }
+
+    std::vector<std::pair<int, QWidget*>> stops;
+    for (const auto& [c, w] : made.all)
+        if (c->tabIndex >= 0)
+            stops.emplace_back(c->tabIndex, w);
+    std::stable_sort(stops.begin(), stops.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (std::size_t i = 1; i < stops.size(); ++i)
+        QWidget::setTabOrder(stops[i - 1].second, stops[i].second);
+
+    for (std::string_view name : window.lowered)
+        if (QWidget* w = made.Find(name))
+            w->lower();
+    return made;
 }
 
 void Deselect(QAbstractButton* button) {

@@ -2,6 +2,7 @@
 // Control helpers for the windows: every control is placed in twips and carries its name as
 // objectName, so tests and accessibility tools find it. A control of an indexed array is named
 // by the array's name and its index: Opt(0) is "Opt0".
+#include "logic/Forms.h"
 #include "ui/Forms.h"
 
 #include <QCheckBox>
@@ -11,6 +12,13 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
+
+#include <functional>
+#include <span>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
 
 namespace quib {
 
@@ -52,10 +60,46 @@ QLabel* MakeImage(QWidget* parent, const QString& name, QRect twips, bool border
 // while it is drawn, where a label keeps a stretched copy besides the picture.
 QLabel* MakeStillImage(QWidget* parent, const QString& name, QRect twips);
 
+QFont UiFont(const logic::FontSpec& font);
+
+// The widgets made from a window's description, by the description's names.
+class MadeControls {
+  public:
+    QWidget* Find(std::string_view name) const;
+    // The control of that name as the widget the window's code takes it for; a description that
+    // no longer fits the code fails here, when the window is made.
+    template <class T> T* Get(std::string_view name) const {
+        T* widget = dynamic_cast<T*>(Find(name));
+        if (!widget)
+            throw std::logic_error(
+                std::string("control ").append(name).append(" missing or of another kind"));
+        return widget;
+    }
+    std::vector<std::pair<const logic::Control*, QWidget*>> all;
+};
+// Makes a widget for a control a description cannot say enough about; nullptr: the ordinary one.
+using CustomControl = std::function<QWidget*(const logic::Control&, QWidget* parent)>;
+// Makes `controls` of `window` in their order on `client` (a control of a frame on that frame,
+// made before it), each with its name, place, font, caption and state at load; then sets the
+// Tab order among them and lowers those the window lowers. Names for screen readers come later,
+// from NameForScreenReaders.
+MadeControls MakeControls(QWidget* client, const logic::WindowDescription& window,
+                          std::span<const logic::Control> controls,
+                          const CustomControl& custom = {});
+inline MadeControls MakeControls(QWidget* client, const logic::WindowDescription& window,
+                                 const CustomControl& custom = {}) {
+    return MakeControls(client, window, window.controls, custom);
+}
+// The window's frame, title, client size and name for screen readers as described.
+void SetUpWindow(Form& form, const logic::WindowDescription& window);
+// The description of the window of this name; there is one for every window of the game.
+const logic::WindowDescription& Description(std::string_view windowName);
+
 // Names for screen readers. A control with a caption is read by its caption without the "&"
 // (Qt does that and follows caption changes). Every other control of the window gets a name
-// here: pictures and lists by what they show, text boxes by what goes into them; a control not
-// in the table by its objectName without the type prefix ("txtName" is read as "Name").
+// here: by the name the window's description gives it (pictures and lists by what they show,
+// text boxes by what goes into them), else by its objectName without the type prefix ("txtName"
+// is read as "Name").
 void NameForScreenReaders(QWidget* window);
 
 // Unchecks an option button of an exclusive group (Qt keeps one checked otherwise).

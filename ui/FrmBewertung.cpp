@@ -10,27 +10,19 @@
 namespace quib {
 
 FrmBewertung::FrmBewertung(Session& session) : Form(session, QStringLiteral("frmBewertung")) {
-    SetFrameStyle(
-        {.titleBar = true, .closeBox = true, .minMax = false, .sizable = true, .inTaskBar = true});
-    setWindowTitle(FromUtf8(logic::kBewertungTitle));
+    SetUpWindow(*this, Description("frmBewertung"));
     setWindowIcon(QIcon(QStringLiteral(":/assets/quibgame-tilted-32.png")));
-    SetClientSizeTw(6015, 2670);
 
-    imgBild = MakeOwnSizeImage(this, QStringLiteral("imgBild"), QRect(240, 240, 2655, 2175),
-                               QStringLiteral("Bild zur Bewertung"));
-    Label = MakeRatingLabel(this, QRect(3120, 240, 2655, 1215));
-    // 1020 twips wide instead of 495, up to the OK button's left edge less a gap, so that its
-    // caption ("Command1", then IQ values up to "-32768") is not cut off in the desktop font.
-    Command1 = MakeButton(this, QStringLiteral("Command1"), QStringLiteral("Command1"),
-                          QRect(3120, 1680, 1020, 375), UiFont());
+    const MadeControls made = MakeControls(this, Description("frmBewertung"), MakeRatingControl);
+    imgBild = made.Get<QLabel>("imgBild");
+    Label = made.Get<QLabel>("Label");
+    Command1 = made.Get<QPushButton>("Command1");
     NameIQButton();
-    cmdOK = MakeButton(this, QStringLiteral("cmdOK"), QStringLiteral("&OK"),
-                       QRect(4200, 2040, 1575, 375), UiFont());
+    cmdOK = made.Get<QPushButton>("cmdOK");
 
     connect(Command1, &QPushButton::clicked, this,
             [this] { Guard([this] { Command1_Click(); }); });
     connect(cmdOK, &QPushButton::clicked, this, [this] { Guard([this] { cmdOK_Click(); }); });
-    setTabOrder(Command1, cmdOK);
 }
 
 void FrmBewertung::Form_Load() {

@@ -19,10 +19,8 @@ class FrmDaten : public Form {
     void Command1_Click();
     void Command2_Click();
 
-    // The prepared tables, entries 1 to 4 (UTF-8).
+    // The prepared heights, entries 1 to 4 (UTF-8).
     static const char* const kHeights[4];
-    static const char* const kHairColours[4];
-    static const char* const kEyeColours[4];
 
     QString FakeHeight, FakeHairColour, FakeEyeColour;
 

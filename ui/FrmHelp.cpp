@@ -7,13 +7,9 @@
 namespace quib {
 
 FrmHelp::FrmHelp(Session& session) : Form(session, QStringLiteral("frmHelp")) {
-    SetFrameStyle(
-        {.titleBar = true, .closeBox = true, .minMax = false, .sizable = true, .inTaskBar = true});
-    setWindowTitle(QStringLiteral("Spielanleitung"));
+    SetUpWindow(*this, Description("frmHelp"));
     setWindowIcon(QIcon(QStringLiteral(":/assets/quibgame-tilted-32.png")));
-    SetClientSizeTw(8085, 5910);
-    cmdOK = MakeButton(this, QStringLiteral("cmdOK"), QStringLiteral("&OK"),
-                       QRect(6720, 5280, 1215, 375), UiFont(8.25, true));
+    cmdOK = MakeControls(this, Description("frmHelp")).Get<QPushButton>("cmdOK");
     connect(cmdOK, &QPushButton::clicked, this, [this] { Guard([this] { cmdOK_Click(); }); });
 }
 

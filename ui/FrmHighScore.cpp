@@ -35,27 +35,31 @@ QStringList ListEntries(const GameState& state) {
 } // namespace
 
 FrmHighScore::FrmHighScore(Session& session) : Form(session, QStringLiteral("frmHighScore")) {
-    SetFrameStyle(
-        {.titleBar = true, .closeBox = true, .minMax = true, .sizable = true, .inTaskBar = true});
-    setWindowTitle(FromUtf8(logic::kHighScoreTitle));
+    SetUpWindow(*this, Description("frmHighScore"));
     setWindowIcon(QIcon(QStringLiteral(":/assets/quibgame-tilted-32.png")));
-    SetClientSizeTw(6270, 4695);
 
-    lstHighScore = MakeListBox(this, QStringLiteral("lstHighScore"), QRect(240, 240, 2895, 4155),
-                               QStringLiteral("Bestenliste"));
-    // Every line is one line of text in one font: the list need not measure each of them,
-    // which matters for a table of many thousand entries. It measures one sample line, which
-    // the delegate makes as wide as the widest line, so none is cut to "…".
-    lstHighScore->setUniformItemSizes(true);
+    const MadeControls made = MakeControls(
+        this, Description("frmHighScore"),
+        [](const logic::Control& c, QWidget* parent) -> QWidget* {
+            if (c.kind != logic::ControlKind::List)
+                return MakeRatingControl(c, parent);
+            QListWidget* list = MakeListBox(parent, FromUtf8(c.name),
+                                            QRect(c.rect.left, c.rect.top, c.rect.width,
+                                                  c.rect.height),
+                                            FromUtf8(c.accessibleName));
+            // Every line is one line of text in one font: the list need not measure each of
+            // them, which matters for a table of many thousand entries. It measures one sample
+            // line, which the delegate makes as wide as the widest line, so none is cut to "…".
+            list->setUniformItemSizes(true);
+            return list;
+        });
+    lstHighScore = made.Get<QListWidget>("lstHighScore");
     lineWidth_ = new WidestLineDelegate(lstHighScore);
     lstHighScore->setItemDelegate(lineWidth_);
-    imgBild = MakeOwnSizeImage(this, QStringLiteral("imgBild"), QRect(3360, 240, 2655, 2175),
-                               QStringLiteral("Bild zur Bewertung"));
-    Label = MakeRatingLabel(this, QRect(3360, 2640, 2655, 1215));
-    cmdLöschen = MakeButton(this, QStringLiteral("cmdLöschen"), QStringLiteral("&Löschen"),
-                            QRect(3360, 4080, 1215, 375), UiFont());
-    cmdOK = MakeButton(this, QStringLiteral("cmdOK"), QStringLiteral("&OK"),
-                       QRect(4800, 4080, 1215, 375), UiFont(8.25, true));
+    imgBild = made.Get<QLabel>("imgBild");
+    Label = made.Get<QLabel>("Label");
+    cmdLöschen = made.Get<QPushButton>("cmdLöschen");
+    cmdOK = made.Get<QPushButton>("cmdOK");
 
     auto selected = [this] {
         if (refilling_)
@@ -68,9 +72,6 @@ FrmHighScore::FrmHighScore(Session& session) : Form(session, QStringLiteral("frm
     connect(cmdLöschen, &QPushButton::clicked, this,
             [this] { Guard([this] { cmdLöschen_Click(); }); });
     connect(cmdOK, &QPushButton::clicked, this, [this] { Guard([this] { cmdOK_Click(); }); });
-
-    setTabOrder(lstHighScore, cmdLöschen);
-    setTabOrder(cmdLöschen, cmdOK);
 }
 
 void FrmHighScore::Form_Load() {

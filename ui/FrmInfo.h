@@ -14,8 +14,6 @@ class FrmInfo : public Form {
     void CloseBoxPressed() override;
     void Command1_Click();
 
-    static constexpr const char* kMakerLine = "Verbrochen von QuibSoft Gammelware";
-
     QLabel* Image1 = nullptr;
     QLabel* Label1 = nullptr;
     QLabel* Label2 = nullptr;

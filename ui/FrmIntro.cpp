@@ -2,9 +2,6 @@
 
 #include "logic/Intro.h"
 #include "ui/BuiltInImage.h"
-#include "ui/FrmDaten.h"
-#include "ui/FrmHelp.h"
-#include "ui/FrmSAV.h"
 #include "ui/Session.h"
 
 #include <QAccessible>
@@ -29,21 +26,9 @@ struct FrmIntro::ScreenReaderWatch : QAccessible::ActivationObserver {
     FrmIntro& intro;
 };
 
-const char* const FrmIntro::kOptionCaptions[6] = {
-    logic::kIntroOptionCaptions[0].data(), logic::kIntroOptionCaptions[1].data(),
-    logic::kIntroOptionCaptions[2].data(), logic::kIntroOptionCaptions[3].data(),
-    logic::kIntroOptionCaptions[4].data(), logic::kIntroOptionCaptions[5].data(),
-};
-
 FrmIntro::FrmIntro(Session& session) : Form(session, QStringLiteral("frmIntro")) {
-    SetFrameStyle({.titleBar = true,
-                   .closeBox = false,
-                   .minMax = false,
-                   .sizable = false,
-                   .inTaskBar = false});
-    setWindowTitle(FromUtf8(logic::kIntroTitle));
+    SetUpWindow(*this, Description("frmIntro"));
     setWindowIcon(ProgramIcon());
-    SetClientSizeTw(7605, 4770);
 
     Timer1 = new QTimer(this);
     Timer1->setObjectName(QStringLiteral("Timer1"));
@@ -51,7 +36,14 @@ FrmIntro::FrmIntro(Session& session) : Form(session, QStringLiteral("frmIntro"))
     connect(Timer1, &QTimer::timeout, this, [this] { Guard([this] { Timer1_Timer(); }); });
 
     // The splash lies behind every other control and reaches past the client area.
-    imgIntro = MakeStillImage(this, QStringLiteral("imgIntro"), QRect(0, 120, 7695, 4845));
+    const logic::WindowDescription& window = Description("frmIntro");
+    imgIntro = MakeControls(this, window, window.controls.first(1),
+                            [](const logic::Control& c, QWidget* parent) -> QWidget* {
+                                return MakeStillImage(parent, FromUtf8(c.name),
+                                                      QRect(c.rect.left, c.rect.top,
+                                                            c.rect.width, c.rect.height));
+                            })
+                   .Get<QLabel>("imgIntro");
     imgIntro->setPixmap(BuiltInPixmap(QStringLiteral(":/assets/splash.bmp"), "bmp"));
     // Shown by FinishLoad, right after the window, before anything of it is drawn.
     imgIntro->hide();
@@ -73,40 +65,24 @@ void FrmIntro::MakeChoices() {
     if (choicesMade_)
         return;
     choicesMade_ = true;
-    // Made after the splash, the frame, the options and OK lie in front of it, in this order.
-    fraWahl.control_ = MakeFrame(this, QStringLiteral("fraWahl"),
-                                 FromUtf8(logic::kIntroFrameCaption),
-                                 QRect(240, 240, 7095, 3375), UiFont(8.25, true));
-    // The frame and the options cover the splash where they lie.
-    fraWahl.control_->setAutoFillBackground(true);
-    fraWahl.control_->hide();
-    setAccessibleDescription(
-        QStringLiteral("Wähle eine Option und klick auf OK: sechs Optionen. Tab führt zur "
-                       "ersten, die Pfeiltasten wählen, Alt+O bestätigt."));
+    // Made after the splash, the frame, the options and OK lie in front of it, in this order;
+    // the frame and the options cover the splash where they lie.
+    const logic::WindowDescription& window = Description("frmIntro");
+    const MadeControls made = MakeControls(this, window, window.controls.subspan(1));
+    fraWahl.control_ = made.Get<QGroupBox>("fraWahl");
+    setAccessibleDescription(FromUtf8(window.accessibleDescription));
 
-    // The options lie on the window itself, in front of the frame.
     std::array<OptionButton*, 6>& options = Opt.controls_;
-    for (int i = 0; i < 6; ++i) {
-        options[i] =
-            MakeOption(this, QStringLiteral("Opt%1").arg(i), QString::fromUtf8(kOptionCaptions[i]),
-                       QRect(480, 600 + 480 * i, 6735, 495), UiFont());
-        options[i]->setAutoFillBackground(true);
-        options[i]->hide();
-    }
+    for (int i = 0; i < 6; ++i)
+        options[i] = made.Get<OptionButton>(QStringLiteral("Opt%1").arg(i).toStdString());
     // Option 2 is drawn in the highlight colour.
     QPalette highlighted = options[2]->palette();
     highlighted.setColor(QPalette::WindowText, highlighted.color(QPalette::Highlight));
     options[2]->setPalette(highlighted);
 
-    QPushButton* ok = MakeButton(this, QStringLiteral("cmdOK"), QStringLiteral("&OK"),
-                                 QRect(6000, 4080, 1335, 375), UiFont(8.25, true));
+    QPushButton* ok = made.Get<QPushButton>("cmdOK");
     cmdOK.control_ = ok;
-    ok->hide();
     connect(ok, &QPushButton::clicked, this, [this] { Guard([this] { cmdOK_Click(); }); });
-
-    for (int i = 0; i < 5; ++i)
-        setTabOrder(options[i], options[i + 1]);
-    setTabOrder(options[5], ok);
     NameForScreenReaders(this);
 }
 

@@ -72,7 +72,6 @@ class FrmIntro : public Form {
     Options Opt{*this};
     Choice<QPushButton> cmdOK{*this};
 
-    static const char* const kOptionCaptions[6];
 
   private:
     // Makes the frame, the options and OK, hidden, unless they exist already.

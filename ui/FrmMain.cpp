@@ -5,13 +5,6 @@
 #include "logic/MainMenu.h"
 #include "ui/Accessibility.h"
 #include "ui/BuiltInImage.h"
-#include "ui/FrmBewertung.h"
-#include "ui/FrmHelp.h"
-#include "ui/FrmHighScore.h"
-#include "ui/FrmInfo.h"
-#include "ui/FrmIntro.h"
-#include "ui/FrmSAV.h"
-#include "ui/FrmStatistik.h"
 #include "ui/QtPorts.h"
 #include "ui/Session.h"
 
@@ -21,9 +14,13 @@
 namespace quib {
 
 FrmMain::FrmMain(Session& session) : Form(session, QStringLiteral("frmMain")) {
-    SetFrameStyle(
-        {.titleBar = true, .closeBox = true, .minMax = false, .sizable = true, .inTaskBar = true});
-    setWindowTitle(FromUtf8(logic::kMainTitle));
+    const logic::WindowDescription& window = Description("frmMain");
+    SetFrameStyle({.titleBar = window.titleBar,
+                   .closeBox = window.closeBox,
+                   .minMax = window.minMax,
+                   .sizable = window.sizable,
+                   .inTaskBar = window.inTaskBar});
+    setWindowTitle(FromUtf8(window.title));
     setWindowIcon(ProgramIcon());
 
     auto* layout = new QVBoxLayout(this);
@@ -36,7 +33,7 @@ FrmMain::FrmMain(Session& session) : Form(session, QStringLiteral("frmMain")) {
     client_->setObjectName(QStringLiteral("client"));
     // The client area keeps at least its designed size; the controls keep their places when
     // the window grows.
-    client_->setMinimumSize(TwSize(8985, 6450));
+    client_->setMinimumSize(TwSize(window.clientWidth, window.clientHeight));
     layout->addWidget(client_);
 
     CreateControls();
@@ -45,77 +42,28 @@ FrmMain::FrmMain(Session& session) : Form(session, QStringLiteral("frmMain")) {
 }
 
 void FrmMain::CreateControls() {
-    QWidget* c = client_;
-    // Stacking from the bottom: picture, no-picture notice, inventory list over both.
-    imgBild = MakeImage(c, QStringLiteral("imgBild"), QRect(240, 120, 6495, 3015), true);
-    lblKeinBild = MakeLabel(c, QStringLiteral("lblKeinBild"),
-                            QStringLiteral("Fehler: Es konnte kein Bild gefunden werden"),
-                            QRect(480, 480, 3930, 195), UiFont(8.25, true, true), true);
-    lblKeinBild->setAutoFillBackground(true); // readable over the last picture
-    lblKeinBild->hide();
-    lstGegenstände = new QListWidget(c);
-    lstGegenstände->setObjectName(QStringLiteral("lstGegenstände"));
-    lstGegenstände->setGeometry(TwRect(240, 120, 6495, 2985));
-    lstGegenstände->hide();
-
-    Label1 = MakeLabel(c, QStringLiteral("Label1"), QStringLiteral("Level:"),
-                       QRect(6960, 240, 540, 195), UiFont(8.25, true), true);
-    lblLevel = MakeLabel(c, QStringLiteral("lblLevel"), QStringLiteral("lblLevel"),
-                         QRect(7680, 240, 855, 255), UiFont(), false);
+    const MadeControls made = MakeControls(client_, Description("frmMain"));
+    imgBild = made.Get<QLabel>("imgBild");
+    lblKeinBild = made.Get<QLabel>("lblKeinBild");
+    lstGegenstände = made.Get<QListWidget>("lstGegenstände");
+    Label1 = made.Get<QLabel>("Label1");
+    lblLevel = made.Get<QLabel>("lblLevel");
     // Level and IQ are read with their captions, which are separate labels on the screen.
     MakeReadable(lblLevel, QStringLiteral("Level: lblLevel"));
-    Label2 = MakeLabel(c, QStringLiteral("Label2"), QStringLiteral("IQ:"),
-                       QRect(6960, 600, 270, 195), UiFont(8.25, true), true);
-    lblIQ = MakeLabel(c, QStringLiteral("lblIQ"), QStringLiteral("lblIQ"),
-                      QRect(7680, 600, 735, 255), UiFont(), false);
+    Label2 = made.Get<QLabel>("Label2");
+    lblIQ = made.Get<QLabel>("lblIQ");
     MakeReadable(lblIQ, QStringLiteral("IQ: lblIQ"));
-
-    Frame3 =
-        MakeFrame(c, QStringLiteral("Frame3"), QString(), QRect(6960, 1920, 1815, 975), UiFont());
-    Option1 = MakeOption(Frame3, QStringLiteral("Option1"), QStringLiteral("Bild"),
-                         QRect(240, 240, 1455, 255), UiFont());
-    Option2 = MakeOption(Frame3, QStringLiteral("Option2"), QStringLiteral("Gegenstände"),
-                         QRect(240, 600, 1455, 255), UiFont());
-    Option1->setChecked(true);
-
-    Frame2 = MakeFrame(c, QStringLiteral("Frame2"), QString(), QRect(240, 3120, 8535, 975),
-                       UiFont(8.25, true));
-    lblFrage = MakeLabel(Frame2, QStringLiteral("lblFrage"), QStringLiteral("lblFrage"),
-                         QRect(120, 240, 8295, 615), UiFont(), false);
-    lblFrage->setWordWrap(true);
-    FitCaptionToSize(lblFrage);
+    Frame3 = made.Get<QGroupBox>("Frame3");
+    Option1 = made.Get<OptionButton>("Option1");
+    Option2 = made.Get<OptionButton>("Option2");
+    Frame2 = made.Get<QGroupBox>("Frame2");
+    lblFrage = made.Get<QLabel>("lblFrage");
     MakeReadable(lblFrage, QString());
-
-    Frame1 = MakeFrame(c, QStringLiteral("Frame1"), QStringLiteral("Deine \"schlaue\" Antwort:"),
-                       QRect(240, 4200, 6495, 1935), UiFont(8.25, true));
+    Frame1 = made.Get<QGroupBox>("Frame1");
     for (int i = 0; i < 4; ++i)
-        // 330 twips high instead of 195, centred on the same line, so that an answer of up to
-        // 100 characters has room for a second line in the wider desktop font.
-        Opt[i] = MakeOption(Frame1, QStringLiteral("Opt%1").arg(i), QString(),
-                            QRect(240, 292 + 360 * i, 6135, 330), UiFont());
-
-    cmdAntworten = MakeButton(c, QStringLiteral("cmdAntworten"), QStringLiteral("&Antworten"),
-                              QRect(6960, 5280, 1815, 375), UiFont(8.25, true));
-    // Reaches to the client area's right edge (2025 twips, not 1815), so that the caption is
-    // not cut off in the wider desktop font.
-    chkKlick = MakeCheck(c, QStringLiteral("chkKlick"), QStringLiteral("Mit Klick antworten"),
-                         QRect(6960, 5880, 2025, 255), UiFont());
-
-    // Screen readers read the controls in the order of the widget stack: the question, the
-    // answers and how to give one first, then level, IQ, the view switch and the picture. The
-    // controls moved to the bottom of the stack overlap none of the others.
-    for (QWidget* w : {static_cast<QWidget*>(chkKlick), static_cast<QWidget*>(cmdAntworten),
-                       static_cast<QWidget*>(Frame1), static_cast<QWidget*>(Frame2)})
-        w->lower();
-
-    setTabOrder(Opt[0], Opt[1]);
-    setTabOrder(Opt[1], Opt[2]);
-    setTabOrder(Opt[2], Opt[3]);
-    setTabOrder(Opt[3], cmdAntworten);
-    setTabOrder(cmdAntworten, chkKlick);
-    setTabOrder(chkKlick, lstGegenstände);
-    setTabOrder(lstGegenstände, Option1);
-    setTabOrder(Option1, Option2);
+        Opt[i] = made.Get<OptionButton>(QStringLiteral("Opt%1").arg(i).toStdString());
+    cmdAntworten = made.Get<QPushButton>("cmdAntworten");
+    chkKlick = made.Get<QCheckBox>("chkKlick");
 }
 
 void FrmMain::CreateMenus() {

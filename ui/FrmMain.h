@@ -58,9 +58,6 @@ class FrmMain : public Form, public MainView {
     void ShowPictureView() override;
     void FocusAnswerButton() override;
 
-    static constexpr const char* kWebAddress = logic::kWebAddress.data();
-    static constexpr const char* kMailAddress = logic::kMailAddress.data();
-
     QLabel* imgBild = nullptr;
     QListWidget* lstGegenstände = nullptr;
     QLabel* lblKeinBild = nullptr;

@@ -107,22 +107,21 @@ class ListModelPort : public SaveListPort {
 
 FrmSAV::FrmSAV(Session& session)
     : Form(session, QStringLiteral("frmSAV")), logic_(session.game) {
-    SetFrameStyle(
-        {.titleBar = true, .closeBox = true, .minMax = false, .sizable = true, .inTaskBar = true});
-    setWindowTitle(FromUtf8(logic::kSaveWindowTitle));
+    SetUpWindow(*this, Description("frmSAV"));
     setWindowIcon(ProgramIcon());
-    SetClientSizeTw(7485, 4560);
 
-    const QFont bold = UiFont(8.25, true);
-    lblSAV = MakeLabel(this, QStringLiteral("lblSAV"), QStringLiteral("lblSAV"),
-                       QRect(240, 240, 570, 195), bold, true);
-    txtSAV = MakeTextBox(this, QStringLiteral("txtSAV"), QRect(240, 600, 6975, 285), UiFont());
-    txtSAV->setMaxLength(logic::kSaveNameMaxLength);
-    txtSAV->setAccessibleName(QStringLiteral("Bezeichnung des Spiels"));
-    lblSAV->setBuddy(txtSAV);
+    const MadeControls made = MakeControls(
+        this, Description("frmSAV"), [](const logic::Control& c, QWidget* parent) -> QWidget* {
+            if (c.kind != logic::ControlKind::List)
+                return nullptr;
+            return MakeListView(parent, FromUtf8(c.name),
+                                QRect(c.rect.left, c.rect.top, c.rect.width, c.rect.height),
+                                FromUtf8(c.accessibleName));
+        });
+    lblSAV = made.Get<QLabel>("lblSAV");
+    txtSAV = made.Get<QLineEdit>("txtSAV");
     txtSAV->installEventFilter(this);
-    lstSAV = MakeListView(this, QStringLiteral("lstSAV"), QRect(240, 1080, 6975, 2595),
-                          QStringLiteral("Gespeicherte Spiele"));
+    lstSAV = made.Get<QListView>("lstSAV");
     // Every row is one line in one font: the list measures one sample line instead of every
     // row, and the delegate widens that sample to the widest name read so far.
     names_ = new SaveNamesModel(this);
@@ -135,15 +134,10 @@ FrmSAV::FrmSAV(Session& session)
         if (lineWidth_->NoteLines(lines, lstSAV->font()))
             emit lineWidth_->sizeHintChanged(QModelIndex());
     };
-    cmdOK = MakeButton(this, QStringLiteral("cmdOK"), QStringLiteral("&OK"),
-                       QRect(240, 3960, 1455, 375), bold);
-    cmdLöschen = MakeButton(this, QStringLiteral("cmdLöschen"), QStringLiteral("&Eintrag löschen"),
-                            QRect(2040, 3960, 1455, 375), UiFont());
-    cmdAllesLöschen =
-        MakeButton(this, QStringLiteral("cmdAllesLöschen"), QStringLiteral("&Alle löschen"),
-                   QRect(3840, 3960, 1455, 375), UiFont());
-    cmdSchliessen = MakeButton(this, QStringLiteral("cmdSchliessen"), QStringLiteral("Schliessen"),
-                               QRect(5760, 3960, 1455, 375), UiFont());
+    cmdOK = made.Get<QPushButton>("cmdOK");
+    cmdLöschen = made.Get<QPushButton>("cmdLöschen");
+    cmdAllesLöschen = made.Get<QPushButton>("cmdAllesLöschen");
+    cmdSchliessen = made.Get<QPushButton>("cmdSchliessen");
 
     auto on = [this](QPushButton* button, void (FrmSAV::*routine)()) {
         connect(button, &QPushButton::clicked, this,
@@ -163,12 +157,6 @@ FrmSAV::FrmSAV(Session& session)
     };
     connect(lstSAV->selectionModel(), &QItemSelectionModel::selectionChanged, this, selected);
     connect(lstSAV, &QListView::clicked, this, selected);
-
-    setTabOrder(cmdOK, lstSAV);
-    setTabOrder(lstSAV, txtSAV);
-    setTabOrder(txtSAV, cmdSchliessen);
-    setTabOrder(cmdSchliessen, cmdLöschen);
-    setTabOrder(cmdLöschen, cmdAllesLöschen);
 }
 
 void FrmSAV::Form_Load() {

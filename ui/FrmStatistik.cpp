@@ -9,35 +9,20 @@
 namespace quib {
 
 FrmStatistik::FrmStatistik(Session& session) : Form(session, QStringLiteral("frmStatistik")) {
-    SetFrameStyle(
-        {.titleBar = true, .closeBox = true, .minMax = false, .sizable = true, .inTaskBar = true});
-    setWindowTitle(FromUtf8(logic::kStatistikTitle));
+    SetUpWindow(*this, Description("frmStatistik"));
     setWindowIcon(QIcon(QStringLiteral(":/assets/quibgame-tilted-32.png")));
-    SetClientSizeTw(6225, 3180);
 
-    const QFont bold = UiFont(8.25, true);
-    auto label = [this](const char* name, const char* caption, int left, int top,
-                        const QFont& font) {
-        return MakeLabel(this, QString::fromUtf8(name), QString::fromUtf8(caption),
-                         QRect(left, top, 0, 0), font, true);
-    };
-    lblAnzahl = label("lblAnzahl", "lblAnzahl", 240, 240, UiFont());
-    lblAntworten = label("lblAntworten", "lblAntworten", 240, 480, UiFont());
-    lblSpielzeit = label("lblSpielzeit", "Spieldauer =", 240, 960, bold);
-    lblSekunden = label("lblSekunden", "lblSekunden", 1440, 960, UiFont());
-    Label3 = label("Label3", "=", 1200, 1320, bold);
-    lblMinuten = label("lblMinuten", "lblMinuten", 1440, 1320, UiFont());
-    Label2 = label("Label2", "=", 1200, 1680, bold);
-    lblStunden = label("lblStunden", "lblStunden", 1440, 1680, UiFont());
-    Label1 = label("Label1", "=", 1200, 2040, bold);
-    lblTage = label("lblTage", "lblTage", 1440, 2040, UiFont());
-    Label4 = label("Label4", "pro Spiel:", 3360, 960, bold);
-    lblSekPro = label("lblSekPro", "lblSekPro", 4440, 960, UiFont());
-    lblMinPro = label("lblMinPro", "lblMinPro", 4440, 1320, UiFont());
-    lblStdPro = label("lblStdPro", "lblStdPro", 4440, 1680, UiFont());
-    lblTagePro = label("lblTagePro", "lblTagePro", 4440, 2040, UiFont());
-    cmdOK = MakeButton(this, QStringLiteral("cmdOK"), QStringLiteral("&OK"),
-                       QRect(4440, 2520, 1455, 375), bold);
+    const MadeControls made = MakeControls(this, Description("frmStatistik"));
+    for (auto [label, name] : {std::pair{&lblAnzahl, "lblAnzahl"}, {&lblAntworten, "lblAntworten"},
+                               {&lblSpielzeit, "lblSpielzeit"}, {&lblSekunden, "lblSekunden"},
+                               {&Label3, "Label3"}, {&lblMinuten, "lblMinuten"},
+                               {&Label2, "Label2"}, {&lblStunden, "lblStunden"},
+                               {&Label1, "Label1"}, {&lblTage, "lblTage"},
+                               {&Label4, "Label4"}, {&lblSekPro, "lblSekPro"},
+                               {&lblMinPro, "lblMinPro"}, {&lblStdPro, "lblStdPro"},
+                               {&lblTagePro, "lblTagePro"}})
+        *label = made.Get<QLabel>(name);
+    cmdOK = made.Get<QPushButton>("cmdOK");
     connect(cmdOK, &QPushButton::clicked, this, [this] { Guard([this] { cmdOK_Click(); }); });
 
     Timer1 = new QTimer(this);

@@ -39,6 +39,15 @@ QLabel* MakeRatingLabel(QWidget* parent, QRect twips) {
     return label;
 }
 
+QWidget* MakeRatingControl(const logic::Control& c, QWidget* parent) {
+    const QRect twips(c.rect.left, c.rect.top, c.rect.width, c.rect.height);
+    if (c.kind == logic::ControlKind::Image)
+        return MakeOwnSizeImage(parent, FromUtf8(c.name), twips, FromUtf8(c.accessibleName));
+    if (c.name == "Label")
+        return MakeRatingLabel(parent, twips);
+    return nullptr;
+}
+
 void ShowRating(QLabel* label, QLabel* image, const logic::RatingShown& rating) {
     SetCaption(label, FromUtf8(rating.text));
     image->show();

@@ -20,6 +20,10 @@ void LoadOwnSizePicture(QLabel* image, const std::filesystem::path& file);
 // The rating text label: single border, text wrapped within the label.
 QLabel* MakeRatingLabel(QWidget* parent, QRect twips);
 
+// The rating picture and label of a window's description made as above; nullptr for the
+// other controls.
+QWidget* MakeRatingControl(const logic::Control& control, QWidget* parent);
+
 // Shows a rating that was found: its text in the label, the picture made visible and loaded.
 void ShowRating(QLabel* label, QLabel* image, const logic::RatingShown& rating);
 

@@ -93,6 +93,27 @@ function findAll(node, pred, out = []) {
   for (const c of node.children || []) findAll(c, pred, out);
   return out;
 }
+async function lacksRole(role, name, what) {
+  const t = await tree();
+  check(findAll(t, (n) => n.role === role && n.name === name).length === 0, `${what}: no ${role} "${name}"`);
+}
+// Pictures: Chromium calls the role "image" or "img", by version.
+async function hasPicture(name, what) {
+  const t = await tree();
+  check(findAll(t, (n) => (n.role === 'image' || n.role === 'img') && n.name === name).length > 0,
+    `${what}: picture "${name}"`);
+}
+// Captions that shrink to fit their control and still do not fit: the text that is cut off.
+function clippedCaptions() {
+  return page.evaluate(() => [...document.querySelectorAll('[data-fit=shrink]')]
+    .filter((el) => !el.closest('[hidden]'))
+    .filter((el) => {
+      const text = el.querySelector(':scope > span');
+      if (!text) return el.scrollHeight > el.clientHeight || el.scrollWidth > el.clientWidth;
+      return text.getBoundingClientRect().height > el.clientHeight + 0.5 || text.scrollWidth > text.clientWidth;
+    })
+    .map((el) => el.textContent));
+}
 async function hasRole(role, name, what) {
   const t = await tree();
   const hits = findAll(t, (n) => n.role === role && (name === undefined || n.name === name));
@@ -167,6 +188,7 @@ async function answer(k, step) {
   }
   same(messages, native[step].messages.map((m) => m.replace(/\r\n?/g, '\n')), `answer ${k}: messages as play --json step ${step}`);
   await compare(step, `answer ${k}`);
+  same(await clippedCaptions(), [], `answer ${k}: no question or answer cut off`);
 }
 
 // Records for each F-key whether the page kept it from the browser (F5 reloads, F1 opens help).
@@ -199,7 +221,10 @@ async function startWindow(name) {
   if (name) await shot(name + '-splash');
   await visible('#introOK');
   console.log(`     start window with choices after ${Date.now() - t0} ms`);
-  await hasRole('dialog', '3 Level - Demo: Anti KXQ Adventure Game', 'start window');
+  // A frame of its own, as on the desktop, not a dialog of another window.
+  await hasRole('region', '3 Level - Demo: Anti KXQ Adventure Game', 'start window');
+  await lacksRole('dialog', '3 Level - Demo: Anti KXQ Adventure Game', 'start window');
+  await hasPicture('Titelbild', 'start window');
   await hasRole('radiogroup', 'Wähle eine Option und klick auf OK:', 'start window');
   await hasRole('radio', 'Lade mein gespeichertes Spiel.', 'start window');
   await hasRole('button', 'OK', 'start window');
@@ -240,7 +265,15 @@ try {
   await visible('#frmMain');
   check(await page.$eval('#frmDaten', (e) => e.hidden), 'the personal data window is gone');
 
-  await hasRole('dialog', 'DEMOVERSION - Mehr Infos auf: https://www.quibgame.example/', 'main window');
+  await hasRole('region', 'DEMOVERSION - Mehr Infos auf: https://www.quibgame.example/', 'main window');
+  await lacksRole('dialog', 'DEMOVERSION - Mehr Infos auf: https://www.quibgame.example/', 'main window');
+  await hasPicture('Bild zur Frage', 'main window');
+  // A menu item announces the key that works from everywhere, its function key: its letter
+  // works only inside its open menu, and Alt with it reaches another menu or button.
+  const shortcuts = await page.$$eval('#menuBar .popup [role=menuitem]',
+    (items) => items.map((i) => `${i.id}=${i.getAttribute('aria-keyshortcuts') || ''}`));
+  check(shortcuts.every((s) => /=(F\d+)?$/.test(s)) && shortcuts.includes('mnuBewertung=F9'),
+    'menu items announce only their function keys: ' + shortcuts.join(' '));
   await hasRole('menubar', 'Menü', 'main window');
   await hasRole('menuitem', 'Datei', 'main window');
   await hasRole('radiogroup', 'Deine "schlaue" Antwort:', 'main window');
@@ -250,6 +283,28 @@ try {
   await hasRole('status', 'IQ', 'main window');
   await compare(0, 'first question');
   await shot('main');
+  // A long question and a long answer shrink, from 11 to 9 pixels, to fit as on the desktop.
+  const before = await page.evaluate(async () => {
+    const question = document.getElementById('lblFrage');
+    const answer = document.querySelector('#answers label:not([hidden]) span');
+    const texts = [question.textContent, answer.textContent];
+    question.textContent = 'Erste Zeile der Frage\nzweite Zeile\ndritte Zeile\nund eine vierte Zeile';
+    answer.textContent = 'Eine Antwort aus dreiundsiebzig Zeichen, die in zwei Zeilen umbrechen muss.';
+    await new Promise((r) => setTimeout(r, 0));
+    return texts;
+  });
+  const sizes = await page.evaluate(() => [getComputedStyle(document.getElementById('lblFrage')).fontSize,
+    getComputedStyle(document.querySelector('#answers label:not([hidden]) span')).fontSize]);
+  check(sizes.every((s) => parseFloat(s) < 11 && parseFloat(s) >= 9), 'a question of four lines and a long answer shrink: ' + sizes);
+  same(await clippedCaptions(), [], 'a question of four lines and a long answer are not cut off');
+  const back = await page.evaluate(async (texts) => {
+    const question = document.getElementById('lblFrage');
+    [question.textContent, document.querySelector('#answers label:not([hidden]) span').textContent] = texts;
+    await new Promise((r) => setTimeout(r, 0));
+    return getComputedStyle(question).fontSize;
+  }, before);
+  same(back, '11px', 'a short question again in the full size');
+  same(await clippedCaptions(), [], 'first question: no question or answer cut off');
   // Tab order as on the desktop: the answers, "Antworten", "Mit Klick antworten", the view switch.
   const order = [];
   for (let i = 0; i < 3; ++i) {
@@ -355,6 +410,7 @@ try {
     }, item);
     await visible('#' + id);
     await hasRole('dialog', title, item);
+    if (id === 'frmInfo') await hasPicture('Programmsymbol', item);
     await shot(name);
   }
   // The play counters of the first visit were kept across the reload.
@@ -464,6 +520,8 @@ try {
   await visible('#frmHighScore');
   await hasRole('dialog', 'HighScore', 'high-score window');
   await hasRole('listbox', 'Bestenliste', 'high-score window');
+  // As wide as on the desktop: 2895 twips, 193 pixels.
+  same(await page.$eval('#lstHighScore', (e) => e.getBoundingClientRect().width), 193, 'the high-score list\'s width');
   const lines = await page.$$eval('#lstHighScore [role=option]', (os) => os.map((o) => o.textContent));
   check(lines.some((l) => l.includes(PLAYER)), 'the player is in the high-score list: ' + JSON.stringify(lines));
   const row = lines.findIndex((l) => l.includes(PLAYER));

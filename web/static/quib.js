@@ -4,8 +4,6 @@
 // manager as the desktop program.
 'use strict';
 
-const TWIPS_PER_PX = 15;
-const px = (tw) => Math.round(tw / TWIPS_PER_PX) + 'px';
 const $ = (id) => document.getElementById(id);
 
 const quib = {          // what the tests and the benchmark read
@@ -20,56 +18,6 @@ const quib = {          // what the tests and the benchmark read
 window.quib = quib;
 
 let M = null;           // the host module
-
-// ---------- layout ----------
-
-function place(el) {
-  const [l, t, w, h] = el.dataset.tw.split(',').map(Number);
-  el.style.left = px(l);
-  el.style.top = px(t);
-  if (w) el.style.width = px(w);
-  if (h) el.style.height = px(h);
-}
-
-// "&Laden" → "Laden" with the L underlined and Alt+L as access key.
-function setCaption(el, caption) {
-  el.textContent = '';
-  const at = caption.indexOf('&');
-  const key = el.dataset.key;
-  const text = document.createElement('span');
-  if (at >= 0 && at + 1 < caption.length) {
-    text.append(caption.slice(0, at));
-    const u = document.createElement('u');
-    u.textContent = caption[at + 1];
-    text.append(u, caption.slice(at + 2));
-    el.dataset.acc = caption[at + 1].toLowerCase();
-    el.setAttribute('aria-keyshortcuts', 'Alt+' + caption[at + 1].toUpperCase() + (key ? ' ' + key : ''));
-  } else {
-    text.append(caption);
-    delete el.dataset.acc;
-    if (key) el.setAttribute('aria-keyshortcuts', key);
-  }
-  el.append(text);
-  if (key) {
-    const k = document.createElement('span');
-    k.textContent = key;
-    k.setAttribute('aria-hidden', 'true');
-    el.append(k);
-  }
-}
-
-function layout() {
-  document.querySelectorAll('[data-tw]').forEach(place);
-  document.querySelectorAll('[data-caption]').forEach((el) => setCaption(el, el.dataset.caption));
-  document.querySelectorAll('.window[data-client]').forEach((win) => {
-    const [w, h] = win.dataset.client.split(',').map(Number);
-    const client = win.querySelector('.client');
-    client.style.width = px(w);
-    client.style.height = px(h);
-  });
-  const answers = $('answers');
-  Object.assign(answers.style, { left: '-2px', top: '-2px', width: '100%', height: '100%' });
-}
 
 // ---------- windows ----------
 
@@ -212,8 +160,8 @@ function messageBox(text, title, icon, yesNo) {
       buttons.append(b);
       return b;
     };
-    const first = yesNo ? make('&Ja', 'yes') : make('OK', 'ok');
-    if (yesNo) make('&Nein', 'no');
+    const first = yesNo ? make(buttons.dataset.yes, 'yes') : make(buttons.dataset.ok, 'ok');
+    if (yesNo) make(buttons.dataset.no, 'no');
     // The box has every key (the window manager's rule): Tab between its buttons, their
     // letters, Escape its last button; the game's keys do nothing here and never reach the
     // browser (F5 would reload the page).
@@ -517,25 +465,10 @@ class ListBox {
 
 let introTexts = null;
 
+// The start window's frame and choices are on the page already (forms.js); the host gives the
+// renamed caption and the timer's pace.
 function buildIntro() {
   introTexts = M.introTexts();
-  captionOf($('frmIntro-title').closest('.title') || $('frmIntro-title')).textContent = introTexts.title;
-  $('fraWahl-caption').textContent = introTexts.frame;
-  const group = $('introOptions');
-  introTexts.options.forEach((caption, i) => {
-    const label = document.createElement('label');
-    label.dataset.tw = `480,${600 + 480 * i},6735,495`;
-    label.className = 'opt' + (i === 2 ? ' highlight' : '');
-    const input = document.createElement('input');
-    input.type = 'radio';
-    input.name = 'intro';
-    input.value = i;
-    const span = document.createElement('span');
-    span.textContent = caption;
-    label.append(input, span);
-    place(label);
-    group.append(label);
-  });
 }
 
 function revealChoices() {
@@ -620,7 +553,7 @@ function render(s) {
     label.hidden = !a.visible;
     label.querySelector('span').textContent = a.caption;
     const input = label.querySelector('input');
-    if (a.caption === '') input.setAttribute('aria-label', 'keine Antwort');
+    if (a.caption === '') input.setAttribute('aria-label', $('answers').dataset.empty);
     else input.removeAttribute('aria-label');
     input.checked = s.selected === i;
   });
@@ -962,7 +895,7 @@ function addCloseBox(id, onClose) {
   const b = document.createElement('button');
   b.className = 'close';
   b.textContent = '×';
-  b.setAttribute('aria-label', 'Schliessen');
+  b.setAttribute('aria-label', $('msgButtons').dataset.closebox);
   b.tabIndex = -1;
   b.addEventListener('click', onClose);
   title.append(b);
