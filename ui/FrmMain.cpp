@@ -79,6 +79,11 @@ void FrmMain::CreateMenus() {
             action->setObjectName(text(entry.name));
             if (!entry.key.empty())
                 action->setShortcut(QKeySequence(text(entry.key)));
+            // Every item runs its row's command: a new row needs nothing here.
+            if (entry.command)
+                connect(action, &QAction::triggered, this, [this, command = *entry.command] {
+                    Guard([this, command] { RunCommand(command); });
+                });
         }
     }
     auto menu = [this](const char* name) {
@@ -127,15 +132,6 @@ void FrmMain::WireEvents() {
                 Guard([this, i] { Opt_Click(i); });
         });
     }
-    on(mnuDateiNeu, &QAction::triggered, &FrmMain::mnuDateiNeu_Click);
-    on(mnuDateiLaden, &QAction::triggered, &FrmMain::mnuDateiLaden_Click);
-    on(mnuDateiSichern, &QAction::triggered, &FrmMain::mnuDateiSichern_Click);
-    on(mnuDateiBeenden, &QAction::triggered, &FrmMain::mnuDateiBeenden_Click);
-    on(mnuOptionenHighscore, &QAction::triggered, &FrmMain::mnuOptionenHighscore_Click);
-    on(mnuBewertung, &QAction::triggered, &FrmMain::mnuBewertung_Click);
-    on(mnuOptStatistik, &QAction::triggered, &FrmMain::mnuOptStatistik_Click);
-    on(mnuHilfeSpielbeschreibung, &QAction::triggered, &FrmMain::mnuHilfeSpielbeschreibung_Click);
-    on(mnuHilfeInfo, &QAction::triggered, &FrmMain::mnuHilfeInfo_Click);
 }
 
 void FrmMain::Form_Load() {
@@ -199,34 +195,6 @@ void FrmMain::HideInventoryRows(bool hidden) {
 
 void FrmMain::RunCommand(logic::MenuCommand command) {
     session_.Apply(logic::RunMenuCommand(session_.game, command, *this, session_.messages));
-}
-
-void FrmMain::mnuDateiNeu_Click() {
-    RunCommand(logic::MenuCommand::NewGame);
-}
-void FrmMain::mnuDateiLaden_Click() {
-    RunCommand(logic::MenuCommand::Load);
-}
-void FrmMain::mnuDateiSichern_Click() {
-    RunCommand(logic::MenuCommand::Save);
-}
-void FrmMain::mnuDateiBeenden_Click() {
-    RunCommand(logic::MenuCommand::Quit);
-}
-void FrmMain::mnuOptionenHighscore_Click() {
-    RunCommand(logic::MenuCommand::HighScore);
-}
-void FrmMain::mnuBewertung_Click() {
-    RunCommand(logic::MenuCommand::Rating);
-}
-void FrmMain::mnuOptStatistik_Click() {
-    RunCommand(logic::MenuCommand::Statistics);
-}
-void FrmMain::mnuHilfeSpielbeschreibung_Click() {
-    RunCommand(logic::MenuCommand::Instructions);
-}
-void FrmMain::mnuHilfeInfo_Click() {
-    RunCommand(logic::MenuCommand::Info);
 }
 
 void FrmMain::SetQuestionText(const std::string& text) {

@@ -32,15 +32,6 @@ class FrmMain : public Form, public MainView {
     void Option1_Click();
     void Option2_Click();
     void HideInventoryRows(bool hidden);
-    void mnuDateiNeu_Click();
-    void mnuDateiLaden_Click();
-    void mnuDateiSichern_Click();
-    void mnuDateiBeenden_Click();
-    void mnuOptionenHighscore_Click();
-    void mnuBewertung_Click();
-    void mnuOptStatistik_Click();
-    void mnuHilfeSpielbeschreibung_Click();
-    void mnuHilfeInfo_Click();
 
     // MainView
     void SetQuestionText(const std::string& text) override;
