@@ -180,10 +180,10 @@ TEST(Publish, JsonReadsBackWhatItWrites) {
     }
     std::optional<leveltool::JsonValue> v = leveltool::ParseJson(
         leveltool::ManifestJson({"a.qib", "QuibPics/b.gif"}, {"Items.Sav"}));
-    ASSERT_TRUE(v && v->IsObject() && v->object.size() == 2u);
-    EXPECT_EQ(v->object[0].first, "content");
-    EXPECT_EQ(v->object[0].second.array.size(), 2u);
-    EXPECT_EQ(v->object[1].second.array.at(0).string, "Items.Sav");
+    ASSERT_TRUE(v && v->IsObject() && v->keys.size() == 2u && v->array.size() == 2u);
+    EXPECT_EQ(v->keys[0], "content");
+    EXPECT_EQ(v->array[0].array.size(), 2u);
+    EXPECT_EQ(v->array[1].array.at(0).string, "Items.Sav");
     EXPECT_EQ(leveltool::ParseJson(R"(["\u00fc\ud83d\ude00", 1.5, true, null, {}])")->array[0].string,
               "\xc3\xbc\xf0\x9f\x98\x80");
     for (const char* bad : {"", "[", "[1,]", "{\"a\" 1}", "\"\\ud800\"", "\"a\nb\"", "[] []", "nul",

@@ -113,7 +113,8 @@ private:
                     std::optional<JsonValue> item = Value(depth + 1);
                     if (!item)
                         return std::nullopt;
-                    v.object.emplace_back(std::move(key), std::move(*item));
+                    v.keys.push_back(std::move(key));
+                    v.array.push_back(std::move(*item));
                 } while (Eat(','));
                 if (!Eat('}'))
                     return std::nullopt;

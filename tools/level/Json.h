@@ -4,7 +4,6 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <utility>
 #include <vector>
 
 namespace quib::leveltool {
@@ -19,8 +18,10 @@ struct JsonValue {
     bool boolean = false;
     double number = 0;
     std::string string;
+    // An array's items; an object's values, in the order written, each named by `keys` at the
+    // same place (a vector of pairs would need the type complete here, which it is not yet).
     std::vector<JsonValue> array;
-    std::vector<std::pair<std::string, JsonValue>> object; // in the order written
+    std::vector<std::string> keys;
 
     bool IsString() const { return type == Type::String; }
     bool IsArray() const { return type == Type::Array; }

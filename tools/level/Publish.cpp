@@ -301,8 +301,9 @@ std::optional<std::set<std::string>> ManifestNames(const std::string& text) {
     if (!v || !v->IsObject())
         return std::nullopt;
     std::set<std::string> names;
-    for (const auto& [key, list] : v->object) {
-        if (key != "content" && key != "seed")
+    for (std::size_t k = 0; k < v->keys.size(); ++k) {
+        const JsonValue& list = v->array[k];
+        if (v->keys[k] != "content" && v->keys[k] != "seed")
             return std::nullopt;
         if (!list.IsArray())
             return std::nullopt;
