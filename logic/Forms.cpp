@@ -2,6 +2,7 @@
 
 #include "logic/Intro.h"
 #include "logic/MainMenu.h"
+#include "logic/Messages.h"
 #include "logic/RatingWindows.h"
 #include "logic/SaveWindow.h"
 #include "logic/Statistik.h"
@@ -300,6 +301,22 @@ constexpr PageText kPageTexts[] = {
     {"yes", "&Ja"},
     {"no", "&Nein"},
     {"close", "Schliessen"},
+    {"iqAction", kIqButtonAction},
+    // An empty row of a list, as screen readers read it.
+    {"emptyEntry", "leer"},
+    {"loadFailed", "QuibGame konnte nicht geladen werden: %1"},
+    // The saved data is one page's at a time (a second page would write over the first one's).
+    {"otherPage", "QuibGame läuft schon in einem anderen Fenster oder Tab dieses Browsers. "
+                  "Spiel dort weiter, oder beende es dort und lade diese Seite neu."},
+    {"fileErrorTitle", kFileErrorTitle},
+    {"storeFailed", "Die Spieldaten konnten nicht im Browser gespeichert werden (IndexedDB: %1)."
+                    "\r\rSpielstände, HighScores und Statistik dieser Sitzung gehen verloren, "
+                    "wenn die Seite geschlossen wird."},
+    // The site's list of its data files (data/manifest.json) when it cannot be used.
+    {"manifestUnreadable", "data/manifest.json kann nicht gelesen werden (%1)"},
+    {"manifestNoObject", R"(data/manifest.json: kein Objekt mit "content" und "seed")"},
+    {"manifestNoList", R"(data/manifest.json: "%1" ist keine Liste)"},
+    {"manifestBadName", "data/manifest.json: ungültiger Dateiname %1"},
 };
 
 } // namespace

@@ -137,8 +137,14 @@ constexpr int TwipsToPixels(int twips) {
     return twips >= 0 ? (twips + 7) / 15 : -((-twips + 7) / 15);
 }
 
+// What the rating window's IQ button does, read by screen readers after its caption (which
+// changes with every press) on both hosts.
+inline constexpr std::string_view kIqButtonAction = ", IQ um eins erhöhen";
+
 // Texts of the web page around the windows, by the name its frame marks them with ({{name}}):
-// the message boxes' buttons, what shows while the game loads and after it ended.
+// the message boxes' buttons, what shows while the game loads and after it ended, and what the
+// page's script says itself (held in data-* attributes of #pageTexts; %1 stands for the detail
+// the script puts in, such as the browser's reason).
 struct PageText {
     std::string_view name;
     std::string_view text;

@@ -45,7 +45,7 @@ void ReportFileError(MessagePort& messages, const FileError& error, std::string_
                            ? std::string("Eine Datei konnte nicht gelesen oder geschrieben werden.")
                            : std::string(what);
     text += "\r\rDatei: " + error.path().string() + "\rGrund: " + error.reason();
-    messages.Show(text, "QuibGame - Dateifehler", MsgIcon::Warning, MsgButtons::Ok);
+    messages.Show(text, kFileErrorTitle, MsgIcon::Warning, MsgButtons::Ok);
 }
 
 } // namespace quib::logic

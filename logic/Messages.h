@@ -92,8 +92,12 @@ class ReplayMessages : public MessagePort {
     std::vector<Message> fresh_;
 };
 
+// The title of every message about a file that could not be read or written (the web page's
+// storage too).
+inline constexpr std::string_view kFileErrorTitle = "QuibGame - Dateifehler";
+
 // Shows a failed file operation: what was meant (a default text when empty), the file and the
-// system's reason; warning icon, title "QuibGame - Dateifehler".
+// system's reason; warning icon, title kFileErrorTitle.
 void ReportFileError(MessagePort& messages, const FileError& error, std::string_view what);
 
 } // namespace quib::logic

@@ -1,5 +1,6 @@
 #include "ui/FrmBewertung.h"
 
+#include "logic/Forms.h"
 #include "logic/RatingWindows.h"
 #include "ui/Accessibility.h"
 #include "ui/RatingDisplay.h"
@@ -41,7 +42,9 @@ void FrmBewertung::Form_Activate() {
 
 void FrmBewertung::NameIQButton() {
     // Read as its caption ("Command1", then the IQ) and what it does.
-    Command1->setAccessibleName(Command1->text() + QStringLiteral(", IQ um eins erhöhen"));
+    Command1->setAccessibleName(
+        Command1->text() +
+        QString::fromUtf8(logic::kIqButtonAction.data(), qsizetype(logic::kIqButtonAction.size())));
 }
 
 void FrmBewertung::Command1_Click() {

@@ -23,6 +23,13 @@ int main(int argc, char** argv) {
         std::cerr << "quib_page: no <!-- windows --> line in " << argv[1] << "\n";
         return 1;
     }
+    // A {{name}} left over is a text the frame asks for that the game does not have: the page's
+    // script would show the marker or fail on it.
+    if (const std::size_t at = page.find("{{"); at != std::string::npos) {
+        std::cerr << "quib_page: no text for " << page.substr(at, page.find("}}", at) + 2 - at)
+                  << " in " << argv[1] << "\n";
+        return 1;
+    }
     std::ofstream out(argv[2], std::ios::binary | std::ios::trunc);
     out << page;
     out.close();

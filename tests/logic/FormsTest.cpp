@@ -191,6 +191,18 @@ TEST(FormPage, TheWindowsGoWhereTheMarkerLineIsAndTextsWhereTheirNamesAre) {
     EXPECT_EQ(logic::FillPage(R"(<p>{{ended}}</p><b data-yes="{{yes}}" data-no="{{no}}">{{x}})",
                               "<!-- windows -->"),
               R"(<p>Das Spiel ist beendet.</p><b data-yes="&amp;Ja" data-no="&amp;Nein">{{x}})");
+    // A quote in a text must not end the attribute that holds it.
+    EXPECT_EQ(logic::FillPage(R"(<b data-m="{{manifestNoObject}}">)", "<!-- windows -->"),
+              R"(<b data-m="data/manifest.json: kein Objekt mit &quot;content&quot; und &quot;seed&quot;">)");
+}
+
+// Each text is found by its name alone: a second text of the same name would never be shown.
+TEST(FormPage, PageTextsHaveDistinctNames) {
+    std::set<std::string_view> names;
+    for (const logic::PageText& t : logic::PageTexts()) {
+        EXPECT_FALSE(t.name.empty());
+        EXPECT_TRUE(names.insert(t.name).second) << t.name;
+    }
 }
 
 } // namespace
