@@ -618,6 +618,27 @@ try {
   same(await page.$eval('#bwIQ', (e) => [e.textContent, e.getAttribute('aria-label')]),
     ['Command1', 'Command1, IQ um eins erhöhen'], 'reopened after its close box, the rating window is as loaded');
   await page.click('#frmMain .title');
+
+  // IndexedDB refuses the write after an answer: the player is told, as a file error.
+  await page.evaluate(() => {
+    const fsys = window.quib.host.FS;
+    window.quib.workingSync = fsys.syncfs;
+    fsys.syncfs = (populate, done) => setTimeout(() => done(new Error('Platte voll')), 0);
+  });
+  await page.click('#answers label:not([hidden]) input');
+  await page.click('#cmdAntworten');
+  let storeBox = null;
+  for (let i = 0; i < 4 && !storeBox; ++i) {   // the answer's own boxes come first
+    await visible('#msgBox');
+    const title = await page.$eval('#msgTitle', (e) => e.textContent);
+    const box = await messageBox(await page.$eval('#msgButtons button', (b) => b.textContent));
+    if (title === 'QuibGame - Dateifehler') storeBox = box;
+  }
+  await page.evaluate(() => { window.quib.host.FS.syncfs = window.quib.workingSync; });
+  same(storeBox && storeBox.text, 'Die Spieldaten konnten nicht im Browser gespeichert werden (IndexedDB: Platte voll).' +
+    '\n\nSpielstände, HighScores und Statistik dieser Sitzung gehen verloren, wenn die Seite geschlossen wird.',
+  'a failed write to IndexedDB is said as a file error');
+  await page.click('#frmMain .title');
   await page.click('#frmMain .close');
   await visible('#ended');
   check(await page.$$eval('#desk .window:not([hidden])', (ws) => ws.length === 0), 'the main window\'s close box ends the run');
