@@ -474,7 +474,7 @@ function onKeyUp(e) {
 }
 let lastKeyWasAlt = false;
 
-// ---------- wiring ----------
+// ---------- title bars ----------
 
 // The title bar's caption gets its own element, so that the window's name is the caption alone.
 function captionOf(title) {

@@ -26,11 +26,13 @@ async function introOK() {
     document.querySelectorAll('#introOptions span').forEach((s) => { s.textContent = introTexts.renamed; });
   await apply(r);
 }
+
+// Unloaded at the end of a run: the counters are written then and no more after.
+let introUnloaded = false;
 unloadHandlers.frmIntro = async () => {
   await decide(() => M.introUnload());
   introUnloaded = true;
 };
-let introUnloaded = false;
 
 // ---------- personal data ----------
 
