@@ -204,7 +204,7 @@ constexpr Control kStatistik[] = {
      .fit = Fit::AutoSize},
     {.name = "lblAntworten", .kind = Label, .caption = "lblAntworten", .rect = {240, 480, 0, 0},
      .fit = Fit::AutoSize},
-    {.name = "lblSpielzeit", .kind = Label, .caption = "Spieldauer =", .rect = {240, 960, 0, 0},
+    {.name = "lblSpielzeit", .kind = Label, .caption = kPlayTimeCaption, .rect = {240, 960, 0, 0},
      .font = kBold, .fit = Fit::AutoSize},
     {.name = "lblSekunden", .kind = Label, .caption = "lblSekunden", .rect = {1440, 960, 0, 0},
      .fit = Fit::AutoSize},
@@ -256,6 +256,7 @@ constexpr Control kHelp[] = {
      .font = kBold, .tabIndex = 0, .web = {.id = "helpOK"}},
 };
 
+// In the order of logic::Window: the window manager finds a window's description by it.
 constexpr WindowDescription kWindows[] = {
     {.name = "frmIntro", .title = kIntroTitle, .kind = WindowKind::Frame, .closeBox = false,
      .sizable = false, .inTaskBar = false, .clientWidth = 7605, .clientHeight = 4770,

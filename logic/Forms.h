@@ -121,6 +121,7 @@ struct WindowDescription {
     std::string_view webClientId = {};
 };
 
+// Every window, in the order of logic::Window.
 std::span<const WindowDescription> Windows();
 // nullptr when there is no window or control of that name.
 const WindowDescription* FindWindow(std::string_view name);

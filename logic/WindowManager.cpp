@@ -8,26 +8,9 @@ namespace {
 
 using Kind = WindowCommand::Kind;
 
-struct Named {
-    Window window;
-    std::string_view name;
-    WindowRules rules;
-};
-
-constexpr std::array<Named, kWindows.size()> kTable{{
-    {Window::Intro, "frmIntro", {CloseBox::Refuse, Centre::OnLoad}},
-    {Window::Daten, "frmDaten", {CloseBox::Refuse, Centre::OnLoad}},
-    {Window::Main, "frmMain", {CloseBox::OrdinaryEnd, Centre::OnLoad}},
-    {Window::SAV, "frmSAV", {CloseBox::OrdinaryEnd, Centre::OnLoad}},
-    {Window::HighScore, "frmHighScore", {CloseBox::Unload, Centre::OnLoad}},
-    {Window::Bewertung, "frmBewertung", {CloseBox::Unload, Centre::OnLoad}},
-    {Window::Statistik, "frmStatistik", {CloseBox::Unload, Centre::OnLoad}},
-    {Window::Info, "frmInfo", {CloseBox::Hide, Centre::OnActivation}},
-    {Window::Help, "frmHelp", {CloseBox::Unload, Centre::OnLoad}},
-}};
-
-const Named& Entry(Window w) {
-    return kTable[static_cast<std::size_t>(w)];
+// The descriptions stand in the order of the enum.
+const WindowDescription& Entry(Window w) {
+    return Windows()[static_cast<std::size_t>(w)];
 }
 
 char Lower(char c) {
@@ -62,27 +45,19 @@ std::string ControlWithKey(const KeyContext& context, char key) {
 
 } // namespace
 
-// The table is in the order of the enum.
-static_assert([] {
-    for (std::size_t i = 0; i < kTable.size(); ++i)
-        if (static_cast<std::size_t>(kTable[i].window) != i || kWindows[i] != kTable[i].window)
-            return false;
-    return true;
-}());
-
 std::string_view WindowName(Window window) {
     return Entry(window).name;
 }
 
 std::optional<Window> WindowNamed(std::string_view name) {
-    for (const Named& n : kTable)
-        if (n.name == name)
-            return n.window;
+    for (Window w : kWindows)
+        if (Entry(w).name == name)
+            return w;
     return std::nullopt;
 }
 
-const WindowRules& RulesOf(Window window) {
-    return Entry(window).rules;
+WindowRules RulesOf(Window window) {
+    return {Entry(window).closeAction, Entry(window).position};
 }
 
 bool IsGameKey(std::string_view key) {
@@ -95,7 +70,7 @@ void WindowManager::LoadInto(Window w, WindowCommands& out) {
         return;
     s.loaded = true;
     out.push_back({Kind::Load, w, {}});
-    if (RulesOf(w).centre == Centre::OnLoad)
+    if (RulesOf(w).centre == Position::CentredOnLoad)
         out.push_back({Kind::Centre, w, {}});
 }
 
@@ -204,13 +179,13 @@ WindowCommands WindowManager::CloseBoxPressed(Window w) {
     if (ended_ || !State(w).loaded)
         return {};
     switch (RulesOf(w).closeBox) {
-    case CloseBox::Refuse:
+    case CloseAction::None:
         return {};
-    case CloseBox::Hide:
+    case CloseAction::Hide:
         return Hide(w);
-    case CloseBox::Unload:
+    case CloseAction::Unload:
         return Unload(w);
-    case CloseBox::OrdinaryEnd:
+    case CloseAction::EndRun:
         return Apply(OrdinaryEnd());
     }
     return {};
@@ -224,7 +199,7 @@ WindowCommands WindowManager::Activated(Window w) {
     s.shown = true;
     active_ = w;
     ToTop(w);
-    if (RulesOf(w).centre == Centre::OnActivation)
+    if (RulesOf(w).centre == Position::CentredOnActivate)
         out.push_back({Kind::Centre, w, {}});
     out.push_back({Kind::Activation, w, {}});
     return out;

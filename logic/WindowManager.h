@@ -9,6 +9,7 @@
 // that a command worked: a Wayland compositor may refuse to raise or focus a window, so a window
 // counts as active only once the host reports it ("Activated"), and only then does its
 // activation routine run.
+#include "logic/Forms.h"
 #include "logic/MainMenu.h"
 #include "logic/Outcome.h"
 
@@ -25,29 +26,18 @@ inline constexpr std::array<Window, 9> kWindows{
     Window::Intro,     Window::Daten,     Window::Main, Window::SAV, Window::HighScore,
     Window::Bewertung, Window::Statistik, Window::Info, Window::Help};
 
-// The window's name in both hosts: the Qt form's object name and the page's element id
-// ("frmMain", ...).
+// The window's name in both hosts, from its description: the Qt form's object name and the
+// page's element id ("frmMain", ...).
 std::string_view WindowName(Window window);
 std::optional<Window> WindowNamed(std::string_view name);
 
-// What the close box (or Alt+F4, or the system menu) does to a window.
-enum class CloseBox {
-    Refuse,      // no close box: the window stays (the start and personal data windows)
-    Hide,        // hidden and kept (the info window, which has no title bar but can be closed)
-    Unload,      // unloaded: shown again, it is loaded anew, centred, with its design-time state
-    OrdinaryEnd, // the run ends (the main window and the save window)
-};
-
-enum class Centre {
-    OnLoad,       // centred once, when loaded
-    OnActivation, // centred each time it becomes the active window
-};
-
+// The window's own rules, from its description (logic/Forms): what the close box (or Alt+F4, or
+// the system menu) does, and when the window is centred.
 struct WindowRules {
-    CloseBox closeBox;
-    Centre centre;
+    CloseAction closeBox;
+    Position centre;
 };
-const WindowRules& RulesOf(Window window);
+WindowRules RulesOf(Window window);
 
 struct WindowCommand {
     enum class Kind {

@@ -102,15 +102,15 @@ void Session::CloseBoxPressed(Form& form) {
     if (!slot)
         return;
     switch (logic::RulesOf(WindowOf(*slot)).closeBox) {
-    case logic::CloseBox::Refuse:
+    case logic::CloseAction::None:
         return;
-    case logic::CloseBox::Hide:
+    case logic::CloseAction::Hide:
         slot->Hide();
         return;
-    case logic::CloseBox::Unload:
+    case logic::CloseAction::Unload:
         slot->Unload();
         return;
-    case logic::CloseBox::OrdinaryEnd:
+    case logic::CloseAction::EndRun:
         OrdinaryEnd();
         return;
     }

@@ -273,7 +273,13 @@ TEST(WindowManager, AltWithALetterOpensAMenuOrPressesAControlAndNeverReachesTheB
 TEST(WindowManager, NamesBothWays) {
     for (const Window w : logic::kWindows)
         EXPECT_EQ(logic::WindowNamed(logic::WindowName(w)), w);
-    EXPECT_EQ(logic::WindowName(Window::SAV), "frmSAV");
+    // The descriptions stand in the enum's order: the manager finds them by it.
+    const std::vector<std::string_view> names = {"frmIntro",     "frmDaten",     "frmMain",
+                                                 "frmSAV",       "frmHighScore", "frmBewertung",
+                                                 "frmStatistik", "frmInfo",      "frmHelp"};
+    ASSERT_EQ(logic::Windows().size(), names.size());
+    for (const Window w : logic::kWindows)
+        EXPECT_EQ(logic::WindowName(w), names[static_cast<std::size_t>(w)]);
     EXPECT_EQ(logic::WindowNamed("Main"), std::nullopt);
 }
 

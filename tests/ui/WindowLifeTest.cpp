@@ -82,11 +82,11 @@ TEST_F(WindowLifeTest, EverySecondaryWindowsKeysOkAndCloseBox) {
             EXPECT_TRUE(MainHasTheKeyboardOnAntworten());
             form = &Open(row.item, w);
         }
-        const logic::CloseBox rule = logic::RulesOf(w).closeBox;
-        if (rule == logic::CloseBox::OrdinaryEnd)
+        const logic::CloseAction rule = logic::RulesOf(w).closeBox;
+        if (rule == logic::CloseAction::EndRun)
             continue; // ends the run: below
         form->close();
-        EXPECT_EQ(session->SlotOf(w).IsLoaded(), rule == logic::CloseBox::Hide);
+        EXPECT_EQ(session->SlotOf(w).IsLoaded(), rule == logic::CloseAction::Hide);
         EXPECT_TRUE(MainHasTheKeyboardOnAntworten());
     }
     EXPECT_EQ(end.calls, 0);
