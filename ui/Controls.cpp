@@ -269,11 +269,6 @@ void NameForScreenReaders(QWidget* window) {
     }
 }
 
-QFont UiFont(const logic::FontSpec& font) {
-    return UiFont(FontStyle{font.face == logic::FontFace::Arial ? Face::Arial : Face::MsSansSerif,
-                            font.points, font.bold, font.italic});
-}
-
 QWidget* MadeControls::Find(std::string_view name) const {
     for (const auto& [control, widget] : all)
         if (control->name == name)

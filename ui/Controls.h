@@ -60,7 +60,6 @@ QLabel* MakeImage(QWidget* parent, const QString& name, QRect twips, bool border
 // while it is drawn, where a label keeps a stretched copy besides the picture.
 QLabel* MakeStillImage(QWidget* parent, const QString& name, QRect twips);
 
-QFont UiFont(const logic::FontSpec& font);
 
 // The widgets made from a window's description, by the description's names.
 class MadeControls {

@@ -10,6 +10,7 @@
 #include <QSize>
 #include <QWidget>
 
+#include "logic/Forms.h"
 #include "logic/WindowManager.h"
 
 #include <functional>
@@ -41,13 +42,8 @@ inline QSize TwSize(int width, int height) {
 
 // The two type faces the windows were designed with. Neither is on most desktops, so both map
 // here, and only here, to the desktop's sans-serif font at the given point size.
-enum class Face { MsSansSerif, Arial };
-struct FontStyle {
-    Face face = Face::MsSansSerif;
-    double points = 8.25;
-    bool bold = false;
-    bool italic = false;
-};
+using Face = logic::FontFace;
+using FontStyle = logic::FontSpec;
 QFont UiFont(FontStyle style);
 inline QFont UiFont(double points = 8.25, bool bold = false, bool italic = false) {
     return UiFont(FontStyle{Face::MsSansSerif, points, bold, italic});
