@@ -15,7 +15,7 @@ namespace fs = std::filesystem;
 
 namespace quib::leveltool {
 
-// ---- the recording message port -------------------------------------------------------------------
+// ---- the recording message port ---------------------------------------------------------------
 
 MsgResult RecordingMessages::Show(std::string_view text, std::optional<std::string_view>,
                                   MsgIcon, MsgButtons buttons) {
