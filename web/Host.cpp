@@ -16,6 +16,7 @@
 #include "data/Settings.h"
 #include "engine/Answering.h"
 #include "engine/Level.h"
+#include "engine/RecordingView.h"
 #include "engine/Text.h"
 #include "logic/Intro.h"
 #include "logic/MainMenu.h"
@@ -63,61 +64,21 @@ public:
     }
 };
 
-// The main window's display state, handed to the page as one object.
-class WebView : public MainView {
+// The main window's display state, handed to the page as one object. The switch to the picture
+// view and the answer button's focus are requests the page carries out once, so each is taken
+// from here when the page reads the state.
+class WebView : public RecordingView {
 public:
-    void SetQuestionText(const std::string& text) override { question = text; }
-    PictureLoadResult LoadPicture(const std::filesystem::path& file) override {
-        const PictureLoadResult probe = ProbePictureFile(file);
-        if (probe != PictureLoadResult::Loaded)
-            return probe;
-        // The page decodes the picture; a file that does not start like one fails here, as in
-        // the desktop loader, and the element keeps its last picture.
-        std::string kind = PictureKind(file);
-        if (kind.empty())
-            return PictureLoadResult::OtherFailure;
-        picture = file.string();
-        pictureKind = std::move(kind);
-        ++pictureSerial;
-        return PictureLoadResult::Loaded;
-    }
-    void SetPictureVisible(bool visible) override { pictureVisible = visible; }
-    void SetNoPictureNoticeVisible(bool visible) override { noPicture = visible; }
-    void SetAnswerCaption(int option, const std::string& caption) override {
-        if (option >= 0 && option < 4)
-            captions[static_cast<std::size_t>(option)] = caption;
-    }
-    void SetAnswerVisible(int option, bool visible) override {
-        if (option >= 0 && option < 4)
-            visibleOpt[static_cast<std::size_t>(option)] = visible;
-    }
-    void SetAnswerSelected(int option, bool on) override {
-        if (option < 0 || option >= 4)
-            return;
-        if (on)
-            selected = option;
-        else if (selected == option)
-            selected = -1;
-    }
-    int SelectedAnswer() const override { return selected; }
-    void SetLevelLabel(const std::string& text) override { level = text; }
-    void SetIQLabel(const std::string& text) override { iq = text; }
-    void ClearInventoryList() override { inventory.clear(); }
-    void AddInventoryLine(const std::string& line) override { inventory.push_back(line); }
-    // The picture view shows the picture element again (the desktop's Option1_Click).
-    void ShowPictureView() override {
-        pictureViewAsked = true;
-        pictureVisible = true;
-    }
-    void FocusAnswerButton() override { focusAnswer = true; }
+    bool TakePictureViewRequest() { return Take(pictureViewSwitches, pictureViewSeen_); }
+    bool TakeFocusRequest() { return Take(answerFocus, answerFocusSeen_); }
 
-    std::string question, picture, pictureKind, level, iq;
-    int pictureSerial = 0;
-    bool pictureVisible = true, noPicture = false, pictureViewAsked = false, focusAnswer = false;
-    std::array<std::string, 4> captions;
-    std::array<bool, 4> visibleOpt{};
-    int selected = -1;
-    std::vector<std::string> inventory;
+private:
+    static bool Take(int count, int& seen) {
+        const bool asked = count != seen;
+        seen = count;
+        return asked;
+    }
+    int pictureViewSeen_ = 0, answerFocusSeen_ = 0;
 };
 
 // The save window's list: the names as read, and the SaveNames the save store checks against.
@@ -395,25 +356,23 @@ val DatenHelp() {
 val ViewState() {
     WebView& v = H().view;
     val o = val::object();
-    o.set("question", v.question);
-    o.set("picture", v.picture);
+    o.set("question", v.questionText);
+    o.set("picture", v.picture.string());
     o.set("pictureKind", v.pictureKind);
-    o.set("pictureSerial", v.pictureSerial);
+    o.set("pictureSerial", v.pictureLoads);
     o.set("pictureVisible", v.pictureVisible);
-    o.set("noPicture", v.noPicture);
+    o.set("noPicture", v.noticeVisible);
     // Events since the last call: the switch to the picture view, the focus on the answer button.
-    o.set("showPictureView", v.pictureViewAsked);
-    o.set("focusAnswer", v.focusAnswer);
-    v.pictureViewAsked = false;
-    v.focusAnswer = false;
-    o.set("level", v.level);
-    o.set("iq", v.iq);
+    o.set("showPictureView", v.TakePictureViewRequest());
+    o.set("focusAnswer", v.TakeFocusRequest());
+    o.set("level", v.levelLabel);
+    o.set("iq", v.iqLabel);
     o.set("selected", v.selected);
     val answers = val::array();
     for (std::size_t i = 0; i < 4; ++i) {
         val a = val::object();
         a.set("caption", v.captions[i]);
-        a.set("visible", v.visibleOpt[i]);
+        a.set("visible", v.visible[i]);
         answers.set(i, a);
     }
     o.set("answers", answers);

@@ -2,7 +2,7 @@
 // Fixtures shared by the tests: a temporary folder that also serves as XDG_CONFIG_HOME, a
 // scripted message box, a recorded end of the process and a recording main view.
 #include "engine/GameState.h"
-#include "engine/MainView.h"
+#include "engine/RecordingView.h"
 #include "platform/Ports.h"
 
 #include <array>
@@ -111,57 +111,21 @@ struct RecordedEnd : ProcessEndPort {
     void EndNow() override { ++calls; }
 };
 
-// A main view that keeps what was shown, for checks without a screen.
-struct FakeView : MainView {
-    std::string questionText;
-    std::filesystem::path lastPictureRequest;
-    std::filesystem::path picture; // the picture on show (kept on a failed load)
-    bool pictureVisible = true;
-    bool noticeVisible = false;
-    std::array<std::string, 4> captions;
-    std::array<bool, 4> visible{};
-    int selected = -1;
-    std::string levelLabel, iqLabel;
-    std::vector<std::string> inventory;
-    bool pictureView = true; // Option1 selected
-    int pictureViewSwitches = 0;
-    int answerFocus = 0;
-    // Decides a load; by default the file system decides (missing file or folder).
+// The recording main view, with what only the tests need: a test decides a picture's fate
+// itself (by default any regular file loads, whatever it holds; `loader` stands in for a
+// decoder that fails or throws), and the player can switch to the inventory list.
+struct FakeView : RecordingView {
     PictureLoadResult (*loader)(const std::filesystem::path&) = nullptr;
 
-    void SetQuestionText(const std::string& t) override { questionText = t; }
-    PictureLoadResult LoadPicture(const std::filesystem::path& f) override {
-        lastPictureRequest = f;
-        PictureLoadResult r = loader ? loader(f) : ProbePictureFile(f);
-        if (r == PictureLoadResult::Loaded)
-            picture = f;
-        return r;
-    }
-    void SetPictureVisible(bool v) override { pictureVisible = v; }
-    void SetNoPictureNoticeVisible(bool v) override { noticeVisible = v; }
-    void SetAnswerCaption(int i, const std::string& c) override { captions.at(i) = c; }
-    void SetAnswerVisible(int i, bool v) override { visible.at(i) = v; }
-    void SetAnswerSelected(int i, bool s) override {
-        if (s)
-            selected = i;
-        else if (selected == i)
-            selected = -1;
-    }
-    int SelectedAnswer() const override { return selected; }
-    void SetLevelLabel(const std::string& t) override { levelLabel = t; }
-    void SetIQLabel(const std::string& t) override { iqLabel = t; }
-    void ClearInventoryList() override { inventory.clear(); }
-    void AddInventoryLine(const std::string& l) override { inventory.push_back(l); }
-    void ShowPictureView() override {
-        pictureView = true;
-        pictureVisible = true;
-        ++pictureViewSwitches;
-    }
-    void FocusAnswerButton() override { ++answerFocus; }
     // The player's view switch to the inventory (Option2_Click).
     void ShowInventoryView() {
         pictureView = false;
         pictureVisible = false;
+    }
+
+protected:
+    PictureLoadResult Decode(const std::filesystem::path& file, std::string&) override {
+        return loader ? loader(file) : ProbePictureFile(file);
     }
 };
 
