@@ -258,14 +258,15 @@ constexpr Control kHelp[] = {
 
 // In the order of logic::Window: the window manager finds a window's description by it.
 constexpr WindowDescription kWindows[] = {
-    {.name = "frmIntro", .title = kIntroTitle, .kind = WindowKind::Frame, .closeBox = false,
-     .sizable = false, .inTaskBar = false, .clientWidth = 7605, .clientHeight = 4770,
+    {.name = "frmIntro", .title = kIntroTitle, .kind = WindowKind::Frame,
+     .frame = {.closeBox = false, .sizable = false, .inTaskBar = false}, .clientWidth = 7605, .clientHeight = 4770,
      .closeAction = CloseAction::None,
      .accessibleDescription = "Wähle eine Option und klick auf OK: sechs Optionen. Tab führt "
                               "zur ersten, die Pfeiltasten wählen, Alt+O bestätigt.",
      .controls = kIntro, .webAttributes = R"(tabindex="-1")"},
-    {.name = "frmDaten", .titleBar = false, .closeBox = false, .sizable = false,
-     .inTaskBar = false, .clientWidth = 5955, .clientHeight = 3720,
+    {.name = "frmDaten",
+     .frame = {.titleBar = false, .closeBox = false, .sizable = false, .inTaskBar = false},
+     .clientWidth = 5955, .clientHeight = 3720,
      .closeAction = CloseAction::None, .accessibleName = "Personalien",
      .accessibleDescription =
          "Wir brauchen Deine Personalien! (Falls Du irgendeinen Scheiss baust...)",
@@ -278,14 +279,15 @@ constexpr WindowDescription kWindows[] = {
      .closeAction = CloseAction::EndRun, .controls = kSAV,
      .webAttributes = R"(aria-labelledby="frmSAV-name")",
      .webInner = R"(<span id="frmSAV-name" class="sr"></span>)"},
-    {.name = "frmHighScore", .title = kHighScoreTitle, .minMax = true, .clientWidth = 6270,
+    {.name = "frmHighScore", .title = kHighScoreTitle, .frame = {.minMax = true},
+     .clientWidth = 6270,
      .clientHeight = 4695, .controls = kHighScore},
     {.name = "frmBewertung", .title = kBewertungTitle, .clientWidth = 6015, .clientHeight = 2670,
      .controls = kBewertung, .webAttributes = R"(aria-describedby="bwLabel")"},
     {.name = "frmStatistik", .title = kStatistikTitle, .clientWidth = 6225, .clientHeight = 3180,
      .controls = kStatistik, .webAttributes = R"(aria-describedby="statText")",
      .webClientId = "statText"},
-    {.name = "frmInfo", .titleBar = false, .closeBox = false, .windowIcon = false,
+    {.name = "frmInfo", .frame = {.titleBar = false, .closeBox = false, .windowIcon = false},
      .clientWidth = 3465, .clientHeight = 2115, .closeAction = CloseAction::Hide,
      .position = Position::CentredOnActivate, .accessibleName = "Informationen zum QuibGame",
      .controls = kInfo, .webAttributes = R"(aria-describedby="infoText")",

@@ -92,16 +92,23 @@ enum class Position {
 // A main window is a frame of its own on the desktop; a dialog belongs to one.
 enum class WindowKind { Frame, Dialog };
 
-struct WindowDescription {
-    std::string_view name;
-    std::string_view title = {};
-    WindowKind kind = WindowKind::Dialog;
+// The window's frame: title bar or none, close box, minimise and maximise buttons, and whether
+// the player can resize it. A window without title bar still has a border. A window without a
+// window icon shows the window manager's own in the task bar.
+struct FrameStyle {
     bool titleBar = true;
     bool closeBox = true;
     bool minMax = false;
     bool sizable = true;
     bool inTaskBar = true;
     bool windowIcon = true;
+};
+
+struct WindowDescription {
+    std::string_view name;
+    std::string_view title = {};
+    WindowKind kind = WindowKind::Dialog;
+    FrameStyle frame = {};
     int clientWidth = 0, clientHeight = 0; // twips
     CloseAction closeAction = CloseAction::Unload;
     Position position = Position::CentredOnLoad;

@@ -233,13 +233,13 @@ std::string HtmlEscape(std::string_view text) {
 std::string WindowHtml(const WindowDescription& w) {
     const std::string id(w.name);
     std::string out = Cat("<section", Attribute("id", id),
-                          Attribute("class", w.titleBar ? "window" : "window notitle"));
+                          Attribute("class", w.frame.titleBar ? "window" : "window notitle"));
     // The main and start windows are frames of their own, not dialogs of another window.
     if (w.kind == WindowKind::Dialog)
         out += " role=\"dialog\"";
     if (!w.accessibleName.empty())
         out += Attribute("aria-label", w.accessibleName);
-    else if (w.titleBar && !Has(w.webAttributes, "aria-labelledby"))
+    else if (w.frame.titleBar && !Has(w.webAttributes, "aria-labelledby"))
         out += Attribute("aria-labelledby", Cat(id, "-title"));
     if (!w.accessibleDescription.empty() && !Has(w.webAttributes, "aria-describedby"))
         out += Attribute("aria-description", w.accessibleDescription);
@@ -248,7 +248,7 @@ std::string WindowHtml(const WindowDescription& w) {
     out += Cat(Attribute("data-client", Cat(std::to_string(w.clientWidth), ",",
                                             std::to_string(w.clientHeight))),
                " hidden>\n");
-    if (w.titleBar)
+    if (w.frame.titleBar)
         out += Cat("  <div class=\"title\"", Attribute("id", Cat(id, "-title")), ">",
                    HtmlEscape(w.title), "</div>\n");
     if (!w.webInner.empty())

@@ -284,13 +284,8 @@ const logic::WindowDescription& Description(std::string_view windowName) {
 }
 
 void SetUpWindow(Form& form, const logic::WindowDescription& w) {
-    form.SetFrameStyle({.titleBar = w.titleBar,
-                        .closeBox = w.closeBox,
-                        .minMax = w.minMax,
-                        .sizable = w.sizable,
-                        .inTaskBar = w.inTaskBar,
-                        .windowIcon = w.windowIcon});
-    if (w.titleBar)
+    form.SetFrameStyle(w.frame);
+    if (w.frame.titleBar)
         form.setWindowTitle(FromUtf8(w.title));
     form.SetClientSizeTw(w.clientWidth, w.clientHeight);
     if (!w.accessibleName.empty())

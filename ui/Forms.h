@@ -90,17 +90,8 @@ class Form : public QWidget {
 
     Session& session() { return session_; }
 
-    // The window's frame: title bar or none, close box, minimise and maximise buttons, and
-    // whether the player can resize it. A window without title bar still has a border. A window
-    // without a window icon shows the window manager's own in the task bar.
-    struct FrameStyle {
-        bool titleBar = true;
-        bool closeBox = true;
-        bool minMax = false;
-        bool sizable = true;
-        bool inTaskBar = true;
-        bool windowIcon = true;
-    };
+    // The window's frame, as its description gives it.
+    using FrameStyle = logic::FrameStyle;
     void SetFrameStyle(FrameStyle style);
 
     // The part of loading that concerns the accessibility bridge: names for screen readers of

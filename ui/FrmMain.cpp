@@ -15,11 +15,7 @@ namespace quib {
 
 FrmMain::FrmMain(Session& session) : Form(session, QStringLiteral("frmMain")) {
     const logic::WindowDescription& window = Description("frmMain");
-    SetFrameStyle({.titleBar = window.titleBar,
-                   .closeBox = window.closeBox,
-                   .minMax = window.minMax,
-                   .sizable = window.sizable,
-                   .inTaskBar = window.inTaskBar});
+    SetFrameStyle(window.frame);
     setWindowTitle(FromUtf8(window.title));
     setWindowIcon(ProgramIcon());
 

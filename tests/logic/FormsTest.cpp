@@ -33,7 +33,7 @@ TEST(FormTable, EachWindowsControlsAreConsistent) {
         EXPECT_GT(w.clientWidth, 0);
         EXPECT_GT(w.clientHeight, 0);
         // A window without a title bar is named for screen readers by the description.
-        if (!w.titleBar) {
+        if (!w.frame.titleBar) {
             EXPECT_FALSE(w.accessibleName.empty());
         }
         std::set<std::string_view> made;
