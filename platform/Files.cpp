@@ -371,9 +371,14 @@ std::string PictureKind(const fs::path& file) {
     int fd = OpenRegularFile(file, O_RDONLY);
     if (fd < 0)
         return {};
+    std::string kind = PictureKindOfOpenFile(fd);
+    ::close(fd);
+    return kind;
+}
+
+std::string PictureKindOfOpenFile(int fd) {
     char head[8] = {};
     ssize_t got = ::pread(fd, head, sizeof head, 0);
-    ::close(fd);
     std::string_view h(head, got > 0 ? static_cast<std::size_t>(got) : 0);
     if (h.substr(0, 2) == "BM")
         return "BMP";

@@ -43,6 +43,8 @@ PictureLoadResult ProbePictureFile(const std::filesystem::path& file);
 // What kind of picture a file holds, from its first bytes: "BMP", "GIF", "PNG", "JPEG", or empty
 // when it is none of these or not a regular file (the formats a picture loader decodes).
 std::string PictureKind(const std::filesystem::path& file);
+// The same for a file already open (read from its start, its offset untouched).
+std::string PictureKindOfOpenFile(int fd);
 
 // Uniform random numbers in [0, 1), behind a port so tests can script the sequence.
 class RandomPort {

@@ -179,8 +179,7 @@ struct Walker {
                 continue;
             }
             // The open file itself, by its descriptor: one rule for what counts as a picture.
-            if (pictureByContent &&
-                PictureKind("/proc/self/fd/" + std::to_string(fd)).empty()) {
+            if (pictureByContent && PictureKindOfOpenFile(fd).empty()) {
                 ::close(fd);
                 LeftOut(rel, "not a BMP, GIF, PNG or JPEG picture that a level or the rating "
                              "file names");
