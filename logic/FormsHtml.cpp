@@ -39,6 +39,8 @@ std::string Tw(const Twips& r) {
                                     std::to_string(r.width), ",", std::to_string(r.height)));
 }
 
+// A control's own font as CSS declarations in data-font, which the page's script applies: the
+// page's Content-Security-Policy refuses style attributes in markup.
 std::string FontStyle(const FontSpec& font, const FontSpec& inherited) {
     std::string style;
     if (font.face == FontFace::Arial)
@@ -49,7 +51,7 @@ std::string FontStyle(const FontSpec& font, const FontSpec& inherited) {
         style += font.bold ? "font-weight:bold;" : "font-weight:normal;";
     if (font.italic != inherited.italic)
         style += font.italic ? "font-style:italic;" : "font-style:normal;";
-    return style.empty() ? std::string() : Attribute("style", style);
+    return style.empty() ? std::string() : Attribute("data-font", style);
 }
 
 std::string Classes(std::string classes, const Control& c) {

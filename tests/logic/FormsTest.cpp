@@ -174,6 +174,13 @@ TEST(FormPage, WindowsAreFramesOrDialogsAndNamedAsOnTheDesktop) {
              {"frmMain", {R"(>Deine &quot;schlaue&quot; Antwort:</legend>)"}, {}},
              // The question and the answers shrink to fit; a label that grows does not.
              {"frmMain", {R"(id="lblFrage" class="label wrap" data-fit="shrink")"}, {}},
+             // Own fonts are data for the page's script: the page's policy refuses style
+             // attributes, and a refused one would show the control in the window's font.
+             {"frmDaten",
+              {R"(data-font="font-family:Arial,&quot;DejaVu Sans&quot;,sans-serif;font-size:21px;")"},
+              {" style="}},
+             {"frmMain", {R"(data-font="font-weight:bold;font-style:italic;")"}, {" style="}},
+             {"frmInfo", {R"(data-font="font-size:18px;font-weight:bold;")"}, {" style="}},
          }) {
         const std::string html = logic::WindowHtml(*logic::FindWindow(c.window));
         for (const std::string& s : c.contains)

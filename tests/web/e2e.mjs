@@ -43,6 +43,10 @@ const native = execFileSync(levelTool, ['play', nativeData, '--answers',
   [...BEFORE_SAVE, ...AFTER_LOAD].join(','), '--name', PLAYER, '--json'], { encoding: 'utf8' })
   .trim().split('\n').map((l) => JSON.parse(l));
 
+// The policy the page carries as a meta element, sent here as the header a host should send
+// too: both must hold, and any breach of either fails the test.
+const POLICY = "default-src 'self'; script-src 'self' 'wasm-unsafe-eval'; object-src 'none'; base-uri 'none'";
+
 // ---- a static server on 127.0.0.1 ----
 const types = { '.html': 'text/html; charset=utf-8', '.js': 'text/javascript', '.wasm': 'application/wasm',
   '.css': 'text/css', '.json': 'application/json', '.png': 'image/png', '.bmp': 'image/bmp', '.gif': 'image/gif' };
@@ -50,6 +54,7 @@ const root = path.resolve(site);
 const overrides = new Map();   // URL path -> body, for a site with other data than the built one
 const server = http.createServer((req, res) => {
   const url = decodeURIComponent(new URL(req.url, 'http://x').pathname);
+  res.setHeader('Content-Security-Policy', POLICY);
   if (overrides.has(url)) { res.writeHead(200).end(overrides.get(url)); return; }
   let file = path.join(root, url);
   if (!file.startsWith(root)) { res.writeHead(403).end(); return; }
@@ -72,7 +77,16 @@ const browser = await puppeteer.launch({
   defaultViewport: { width: 1024, height: 768 },
 });
 
+// Breaches of the policy as the page reports them (the event fires for the meta element's
+// policy and the header's alike), from before the page's first script.
+const violations = [];
+async function watchPolicy(p) {
+  await p.exposeFunction('quibViolation', (v) => violations.push(v));
+  await p.evaluateOnNewDocument(() => window.addEventListener('securitypolicyviolation', (e) =>
+    window.quibViolation(`${e.effectiveDirective} ${e.blockedURI} (${e.sourceFile}:${e.lineNumber})`), true));
+}
 const page = await browser.newPage();
+await watchPolicy(page);
 const pageErrors = [];
 page.on('pageerror', (e) => pageErrors.push(String(e)));
 page.on('console', (m) => { if (m.type() === 'error') pageErrors.push(m.text()); });
@@ -102,6 +116,14 @@ async function hasPicture(name, what) {
   const t = await tree();
   check(findAll(t, (n) => (n.role === 'image' || n.role === 'img') && n.name === name).length > 0,
     `${what}: picture "${name}"`);
+}
+// A picture on show is loaded and decoded: a URL the policy refuses leaves it empty.
+async function pictureShows(sel, what) {
+  const ok = await page.waitForFunction((sel) => {
+    const img = document.querySelector(sel);
+    return img.hidden || !img.getAttribute('src') || (img.complete && img.naturalWidth > 0);
+  }, { timeout: 5000 }, sel).then(() => true, () => false);
+  check(ok, `${what}: ${sel} shows its picture`);
 }
 // Captions that shrink to fit their control and still do not fit: the text that is cut off.
 function clippedCaptions() {
@@ -169,6 +191,7 @@ async function compare(step, what) {
   check(web.shownText === web.text.replace(/\r\n?/g, '\n'), `${what}: the question text on show`);
   delete web.shownText;
   same(web, nativeScreen(native[step]), `${what}: same screen as play --json step ${step}`);
+  await pictureShows('#imgBild', what);
 }
 
 // Answers with option k (1..4) as a player does: a click on it, then "Antworten" with Alt+A.
@@ -225,6 +248,7 @@ async function startWindow(name) {
   await hasRole('region', '3 Level - Demo: Anti KXQ Adventure Game', 'start window');
   await lacksRole('dialog', '3 Level - Demo: Anti KXQ Adventure Game', 'start window');
   await hasPicture('Titelbild', 'start window');
+  await pictureShows('#frmIntro img', 'start window');
   await hasRole('radiogroup', 'Wähle eine Option und klick auf OK:', 'start window');
   await hasRole('radio', 'Lade mein gespeichertes Spiel.', 'start window');
   await hasRole('button', 'OK', 'start window');
@@ -239,9 +263,11 @@ async function chooseStart(index) {
 try {
   // ---- a new game ----
   await startWindow('start');
+  same(await page.$eval('meta[http-equiv="Content-Security-Policy"]', (m) => m.content), POLICY, 'the page carries the policy');
   // A second page of the game in the same browser would write its own copy of the data back
   // over this one's: it says so and stays out.
   const second = await browser.newPage();
+  await watchPolicy(second);
   await second.goto(base, { waitUntil: 'load' });
   await second.waitForFunction(() => !document.getElementById('loading').hidden &&
     document.getElementById('loading').textContent.includes('nicht'), { timeout: 15000 }).catch(() => {});
@@ -528,6 +554,7 @@ try {
   await page.click(`#lstHighScore [role=option]:nth-child(${row + 1})`);
   const rating = await page.$eval('#hsLabel', (e) => e.textContent);
   check(rating.length > 0, `the selected score's rating: "${rating}"`);
+  await pictureShows('#hsBild', 'the selected score\'s rating');
   await shot('highscore');
 
   // "Beenden": the "Adio" question, the goodbye, the end of the run.
@@ -581,6 +608,61 @@ try {
   const ini = await fileBytes('/quib/config/QuibGame.Ini');
   check(ini !== null && ini.split(',').length === ours.ini.split(',').length,
     'a hostile manifest leaves the settings file alone');
+  overrides.clear();
+
+  // ---- a picture of each kind shows under the policy, by the site's URL ----
+  // Tiny pictures beside the demo's BMPs; the second visit names one in other letter case, which
+  // the data folder keeps from the first (the URL must be the site's name). A file in the data
+  // folder that the site does not list is not shown.
+  const tiny = {
+    'QuibPics/Probe.png': 'iVBORw0KGgoAAAANSUhEUgAAAAIAAAABAQMAAADO7O3JAAAAA1BMVEXAMCDS/b2hAAAACklEQVQI12NgAAAAAgAB4iG8MwAAAABJRU5ErkJggg==',
+    'QuibPics/Probe.gif': 'R0lGODlhAgABAPAAAMAwIAAAACH5BAAAAAAALAAAAAACAAEAAAICBAoAOw==',
+    'QuibPics/Probe.jpg': '/9j/4AAQSkZJRgABAQAAAQABAAD/2wBDAAMCAgICAgMCAgIDAwMDBAYEBAQEBAgGBgUGCQgKCgkICQkKDA8MCgsOCwkJDRENDg8QEBEQCgwSExIQEw8QEBD/2wBDAQMDAwQDBAgEBAgQCwkLEBAQEBAQEBAQEBAQEBAQEBAQEBAQEBAQEBAQEBAQEBAQEBAQEBAQEBAQEBAQEBAQEBD/wAARCAABAAIDAREAAhEBAxEB/8QAFAABAAAAAAAAAAAAAAAAAAAAB//EABQQAQAAAAAAAAAAAAAAAAAAAAD/xAAVAQEBAAAAAAAAAAAAAAAAAAAHCP/EABQRAQAAAAAAAAAAAAAAAAAAAAD/2gAMAwEAAhEDEQA/ABcVLDf/2Q==',
+  };
+  const bmp = manifest.content.find((n) => /\.bmp$/i.test(n));
+  const pictureCases = [
+    // visit, data folder name, kind, the URL it must show as ('' none)
+    [1, 'QuibPics/Probe.png', 'PNG', 'data/QuibPics/Probe.png'],
+    [1, 'QuibPics/Probe.gif', 'GIF', 'data/QuibPics/Probe.gif'],
+    [1, 'QuibPics/Probe.jpg', 'JPEG', 'data/QuibPics/Probe.jpg'],
+    [1, bmp, 'BMP', 'data/' + bmp],
+    [2, 'QuibPics/Probe.png', 'PNG', 'data/QuibPics/PROBE.PNG'],
+    [2, 'QuibPics/Probe.gif', 'GIF', ''],
+  ];
+  const served = [tiny, { 'QuibPics/PROBE.PNG': tiny['QuibPics/Probe.png'] }];
+  for (const visit of [1, 2]) {
+    const files = served[visit - 1];
+    overrides.set('/data/manifest.json', JSON.stringify({ content: [...manifest.content, ...Object.keys(files)], seed: manifest.seed || [] }));
+    for (const [n, b64] of Object.entries(files)) overrides.set('/data/' + n, Buffer.from(b64, 'base64'));
+    await startWindow(null);
+    const cases = pictureCases.filter((c) => c[0] === visit);
+    const shown = await page.evaluate((cases) => Promise.all(cases.map(async ([, name, kind]) => {
+      const url = pictureUrl('/quib/data/' + name, kind);
+      if (!url) return ['', 0];
+      const img = new Image();
+      img.src = url;
+      await img.decode().catch(() => {});
+      return [url, img.naturalWidth];
+    })), cases);
+    same(shown.map((r) => r[0]), cases.map((c) => c[3]), `visit ${visit}: the pictures' URLs`);
+    cases.forEach(([, name, kind, url], i) => check(!url || shown[i][1] > 0,
+      `visit ${visit}: ${name} (${kind}) drawn, ${shown[i][1]} pixels wide`));
+  }
+  // Both policies are in force: a data: picture is refused, and the refusal is seen once for
+  // the meta element's and once for the header's.
+  const seen = violations.length;
+  const errorsSeen = pageErrors.length;
+  const refused = await page.evaluate(async (gif) => {
+    const img = new Image();
+    img.src = 'data:image/gif;base64,' + gif;
+    await img.decode().catch(() => {});
+    await new Promise((r) => setTimeout(r, 100));
+    return img.naturalWidth;
+  }, tiny['QuibPics/Probe.gif']);
+  check(refused === 0 && violations.length === seen + 2 && violations.slice(seen).every((v) => v.startsWith('img-src data')),
+    `a data: picture is refused under the policy: ${JSON.stringify(violations.slice(seen))}`);
+  violations.splice(seen);
+  pageErrors.splice(errorsSeen);
   overrides.clear();
 
   // ---- the rating window unloaded by its close box; the main window's close box ends ----
@@ -642,6 +724,10 @@ try {
   await page.click('#frmMain .close');
   await visible('#ended');
   check(await page.$$eval('#desk .window:not([hidden])', (ws) => ws.length === 0), 'the main window\'s close box ends the run');
+  // The console says "Refused to ..." for a breach as well.
+  const refusals = pageErrors.filter((e) => /Content Security Policy/i.test(e));
+  check(violations.length === 0 && refusals.length === 0,
+    'no breach of the Content-Security-Policy: ' + JSON.stringify([...violations, ...refusals]));
 
 } catch (e) {
   console.log('FAIL ' + (e.stack || e));

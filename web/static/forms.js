@@ -14,6 +14,21 @@ function place(el) {
   if (h) el.style.height = px(h);
 }
 
+// A control's own font, written by the page writer as CSS declarations in data-font: the page's
+// Content-Security-Policy refuses style attributes, and styles set from a script are allowed.
+function ownFont(el) {
+  const font = {};
+  for (const decl of (el.dataset.font || '').split(';')) {
+    const at = decl.indexOf(':');
+    if (at > 0) font[decl.slice(0, at).trim()] = decl.slice(at + 1).trim();
+  }
+  return font;
+}
+
+function setFont(el) {
+  for (const [name, value] of Object.entries(ownFont(el))) el.style.setProperty(name, value);
+}
+
 // "&Laden" → "Laden" with the L underlined and Alt+L as access key. A menu item announces only
 // its function key: its letter works while its menu is open, Alt with it opens another menu.
 function setCaption(el, caption) {
@@ -46,6 +61,7 @@ function setCaption(el, caption) {
 
 function layout() {
   document.querySelectorAll('[data-tw]').forEach(place);
+  document.querySelectorAll('[data-font]').forEach(setFont);
   document.querySelectorAll('[data-caption]').forEach((el) => setCaption(el, el.dataset.caption));
   document.querySelectorAll('.window[data-client]').forEach((win) => {
     const [w, h] = win.dataset.client.split(',').map(Number);
@@ -71,7 +87,7 @@ function fits(el) {
 // The largest font, from the control's own size down to three quarters of it, in which the
 // caption fits, as the desktop picks it. A hidden control is measured when it is shown.
 function fitCaption(el) {
-  el.style.fontSize = '';
+  el.style.fontSize = ownFont(el)['font-size'] || '';
   if (el.closest('[hidden]')) return;
   const size = Math.round(parseFloat(getComputedStyle(el).fontSize));
   const smallest = Math.floor((size * 3 + 3) / 4);

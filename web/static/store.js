@@ -1,7 +1,7 @@
 // The web player's storage: the data folder kept in IndexedDB (written back after each change),
 // one page at a time owning it, the site's data installed into it at start, and pictures of the
-// data folder as URLs the page can show. Apart from the desk so that what touches the player's
-// saved files stands in one place.
+// data folder as the site's URLs the page can show. Apart from the desk so that what touches the
+// player's saved files stands in one place.
 'use strict';
 
 // ---------- persistence ----------
@@ -105,6 +105,7 @@ async function installData() {
     throw new Error(pageText('manifestNoObject'));
   const content = manifestNames(manifest, 'content');
   const seed = manifestNames(manifest, 'seed');
+  siteFiles = content;
   // Files the game itself writes (saves, the save store's temporary files, high scores): a
   // site's copy only seeds them, whatever list of the manifest names them, so a player's saves
   // and high scores are never replaced by the site's.
@@ -125,20 +126,23 @@ async function installData() {
 
 // ---------- pictures ----------
 
-const pictureUrls = new Map();
-const PICTURE_TYPES = { BMP: 'image/bmp', GIF: 'image/gif', PNG: 'image/png', JPEG: 'image/jpeg' };
-// `kind` is what the host found the file to be; a file that is no picture is not shown.
+// The site's data files as the manifest names them (set by installData).
+let siteFiles = [];
+const PICTURE_KINDS = new Set(['BMP', 'GIF', 'PNG', 'JPEG']);
+// The picture at `path` in the data folder as the site's own URL under data/: the page's
+// Content-Security-Policy (img-src 'self') refuses blob: and data: URLs. Each site file in the
+// data folder holds the site's bytes (installData writes them), so the site's URL shows the same
+// picture, from the browser's cache after that fetch. `kind` is what the host found the file to
+// be; a file that is no picture, or none of the site's (left from an earlier site), is not shown.
 function pictureUrl(path, kind) {
-  const type = PICTURE_TYPES[kind];
-  if (!path || !type) return '';
-  try {
-    const bytes = M.FS.readFile(path);
-    const key = path + ':' + bytes.length;
-    if (pictureUrls.has(key)) return pictureUrls.get(key);
-    const url = URL.createObjectURL(new Blob([bytes], { type }));
-    pictureUrls.set(key, url);
-    return url;
-  } catch (e) {
-    return '';
-  }
+  const prefix = '/quib/data/';
+  if (!path || !PICTURE_KINDS.has(kind) || !path.startsWith(prefix) || !exists(path)) return '';
+  const parts = path.slice(prefix.length).split('/').filter((p) => p !== '.');
+  // Mostly the name as the site has it; else the data folder kept the letter case of an earlier
+  // site's name, and the URL takes the site's.
+  const name = siteFiles.includes(parts.join('/')) ? parts.join('/') : siteFiles.find((n) => {
+    const ns = n.split('/');
+    return ns.length === parts.length && ns.every((p, i) => sameName(p, parts[i]));
+  });
+  return name ? 'data/' + name.split('/').map(encodeURIComponent).join('/') : '';
 }
