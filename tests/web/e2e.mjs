@@ -662,7 +662,7 @@ try {
   check(refused === 0 && violations.length === seen + 2 && violations.slice(seen).every((v) => v.startsWith('img-src data')),
     `a data: picture is refused under the policy: ${JSON.stringify(violations.slice(seen))}`);
   violations.splice(seen);
-  pageErrors.splice(errorsSeen);
+  pageErrors.splice(errorsSeen, Infinity, ...pageErrors.slice(errorsSeen).filter((e) => !/Content Security Policy/i.test(e)));
   overrides.clear();
 
   // ---- the rating window unloaded by its close box; the main window's close box ends ----
