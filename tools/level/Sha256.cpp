@@ -64,6 +64,8 @@ void Sha256::Block(const std::uint8_t* p) {
 }
 
 void Sha256::Update(const void* data, std::size_t size) {
+    if (size == 0)
+        return; // data may be null then
     const auto* p = static_cast<const std::uint8_t*>(data);
     length_ += size;
     if (buffered_ > 0) {
