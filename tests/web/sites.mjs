@@ -1,7 +1,8 @@
 // The page's start on published sites, in headless Chromium: a repeat visit fetches and writes
 // none of the unchanged data files, a changed file is fetched and installed again, a file the
 // server does not give stops the start with a German message naming it (a busy server or a cut
-// connection is tried once more), a manifest without digests works as before, and a site of
+// connection is tried once more) and a start that stops half-way leaves nothing taken for
+// installed, a manifest without digests works as before, and a site of
 // 3,000 files starts with a few fetches at a time.
 //   node sites.mjs SITE QUIBGAME_LEVEL DATA_FOLDER
 // SITE: a built site (its player files are published anew with the demo).
@@ -80,6 +81,28 @@ try {
   const installed = await third.page.evaluate((p) => Array.from(window.quib.host.FS.readFile(p)), '/quib/data/' + picture);
   check(Buffer.from(installed).equals(changed), 'after a change: the new bytes installed');
   await third.page.close();
+
+  // A start that stops half-way (one changed file in, the other missing), then the site goes back
+  // to the files before: what that start wrote is not taken for the earlier version.
+  const [inFirst, missing] = ['QuibPics/automat.gif', 'QuibPics/pforte.bmp'];
+  const earlier = new Map([inFirst, missing].map((n) => [n, fs.readFileSync(path.join(data, n))]));
+  for (const [n, bytes] of earlier) fs.writeFileSync(path.join(data, n), Buffer.concat([bytes, Buffer.from('new')]));
+  publish(levelTool, data, demo, player);
+  server.faults.set('/data/' + missing, [404, 404]);
+  const halfway = await visit(context, server);
+  server.faults.clear();
+  check(halfway.failed.includes('data/' + missing), `a start that stops half-way: "${halfway.failed}"`);
+  // What it has written so far reaches IndexedDB when the page writes back (as it does when it
+  // goes out of sight).
+  await halfway.page.evaluate(() => persist());
+  await halfway.page.close();
+  for (const [n, bytes] of earlier) fs.writeFileSync(path.join(data, n), bytes);
+  publish(levelTool, data, demo, player);
+  const back = await visit(context, server);
+  check(!back.failed, `the site back as before: the visit starts ${back.failed}`);
+  const backBytes = await back.page.evaluate((p) => Array.from(window.quib.host.FS.readFile(p)), '/quib/data/' + inFirst);
+  check(Buffer.from(backBytes).equals(earlier.get(inFirst)), 'the site back as before: the earlier bytes installed');
+  await back.page.close();
   await context.close();
 
   // ---- files the server does not give ----
