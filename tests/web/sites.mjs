@@ -1,9 +1,9 @@
 // The page's start on published sites, in headless Chromium: a repeat visit fetches and writes
 // none of the unchanged data files, a changed file is fetched and installed again, a file the
 // server does not give stops the start with a German message naming it (a busy server or a cut
-// connection is tried once more) and a start that stops half-way leaves nothing taken for
-// installed, a manifest without digests works as before, and a site of
-// 3,000 files starts with a few fetches at a time.
+// connection is tried once more), a start that stops half-way leaves nothing taken for
+// installed, a manifest without digests works as before, and a site of 3,000 files starts with
+// a few fetches at a time.
 //   node sites.mjs SITE QUIBGAME_LEVEL DATA_FOLDER
 // SITE: a built site (its player files are published anew with the demo).
 import fs from 'node:fs';
