@@ -320,6 +320,10 @@ constexpr PageText kPageTexts[] = {
     {"manifestNoObject", R"(data/manifest.json: kein Objekt mit "content" und "seed")"},
     {"manifestNoList", R"(data/manifest.json: "%1" ist keine Liste)"},
     {"manifestBadName", "data/manifest.json: ungültiger Dateiname %1"},
+    // A data file of the site that does not arrive: %1 the file, %2 why (an HTTP status or
+    // networkFailed).
+    {"dataFileFailed", "%1 kann nicht vom Server geladen werden (%2)"},
+    {"networkFailed", "Netzwerkfehler"},
 };
 
 } // namespace

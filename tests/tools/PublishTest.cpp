@@ -4,6 +4,7 @@
 #include "Cli.h"
 #include "Json.h"
 #include "Publish.h"
+#include "Sha256.h"
 #include "ToolTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -69,20 +70,28 @@ struct Manifest {
     bool operator==(const Manifest&) const = default;
 };
 
-// The manifest as publish writes it: one name a line in each list.
+// The lists of the site's manifest.
 Manifest ReadManifest(const fs::path& site) {
     Manifest m;
-    std::set<std::string>* list = nullptr;
-    std::istringstream in(ReadText(site / "data" / "manifest.json"));
-    for (std::string line; std::getline(in, line);) {
-        if (line.find("\"content\"") != std::string::npos)
-            list = &m.content;
-        else if (line.find("\"seed\"") != std::string::npos)
-            list = &m.seed;
-        else if (auto q = line.find('"'); q != std::string::npos && list)
-            list->insert(line.substr(q + 1, line.rfind('"') - q - 1));
-    }
+    std::optional<leveltool::JsonValue> v = leveltool::ParseJson(ReadText(site / "data" / "manifest.json"));
+    if (!v || !v->IsObject())
+        return m;
+    for (std::size_t k = 0; k < v->keys.size(); ++k)
+        if (v->keys[k] == "content" || v->keys[k] == "seed")
+            for (const leveltool::JsonValue& name : v->array[k].array)
+                (v->keys[k] == "seed" ? m.seed : m.content).insert(name.string);
     return m;
+}
+
+// The manifest's digests: file name to SHA-256.
+std::map<std::string, std::string> ReadDigests(const fs::path& site) {
+    std::map<std::string, std::string> digests;
+    std::optional<leveltool::JsonValue> v = leveltool::ParseJson(ReadText(site / "data" / "manifest.json"));
+    for (std::size_t k = 0; v && v->IsObject() && k < v->keys.size(); ++k)
+        if (v->keys[k] == "sha256")
+            for (std::size_t i = 0; i < v->array[k].keys.size(); ++i)
+                digests[v->array[k].keys[i]] = v->array[k].array[i].string;
+    return digests;
 }
 
 // The files the site's record says publish wrote.
@@ -308,6 +317,80 @@ TEST(Publish, RepublishReplacesItsOwnFiles) {
     fs::create_directories(tmp / ".empty.publish-Ab12Cd" / "data");
     ASSERT_EQ(Publish(args).code, 0);
     EXPECT_TRUE(Leftovers(site).empty());
+}
+
+// The digest of each file the manifest lists, so that the web player fetches only what changed:
+// right at the block boundaries of SHA-256 and for a file longer than one copy buffer, changed
+// for a changed file only, and a manifest with digests is still known as publish's own.
+TEST(Publish, ManifestCarriesTheSha256OfEveryListedFile) {
+    auto bytes = [](std::size_t n) {
+        std::string b;
+        for (std::size_t i = 0; i < n; ++i)
+            b += static_cast<char>((i * 7 + 3) % 256);
+        return b;
+    };
+    const struct {
+        std::string in;
+        const char* digest;
+    } known[] = {
+        {"", "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855"},
+        {"abc", "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad"},
+        {"abcdbcdecdefdefgefghfghighijhijkijkljklmklmnlmnomnopnopq",
+         "248d6a61d20638b8e5c026930c3e6039a33ce45964ff2167f6ecedd419db06c1"},
+        {bytes(55), "e7313d333c272e639f790978283f9eb392e843d0f29b7016828bb1daa4aac70b"},
+        {bytes(56), "4324d65f3c103567f5589c710bc08f8523f929a9272e3af36fc968e52abc6c27"},
+        {bytes(63), "81c80242132f230c3bd41b3e63bbcff16107339549214a99614ff26664625055"},
+        {bytes(64), "39e3d7b6b5d075d37d053ad89b24b41bef4f3c29760c84447cab3f3be1882241"},
+        {bytes(65), "aacca6ff74fdbb296d165a45cecfa04e5127bc008770fbbdd48006f2d2fae95e"},
+        {bytes(119), "9ce7368e4daf32341631b492e80359dc9f594b48453cd0dd5bf0b19279cc177e"},
+        {bytes(120), "7836b787757e95e58b3ca5aec90b1b004e8deba1e50e9675af9cabf1a13a04b5"},
+    };
+    for (const auto& k : known)
+        EXPECT_EQ(leveltool::Sha256Hex(k.in), k.digest) << k.in.size() << " bytes";
+    // A million bytes fed in pieces that straddle the blocks.
+    leveltool::Sha256 million;
+    const std::string piece(997, 'a');
+    for (std::size_t done = 0; done < 1000000; done += piece.size())
+        million.Update(piece.data(), std::min(piece.size(), 1000000 - done));
+    EXPECT_EQ(million.HexDigest(), "cdc76e5c9914fb9281a1c7e284d73e67f1809a48a497200e046d39ccc7112cd0");
+
+    TempDir tmp;
+    const fs::path demo = CopyDemo(tmp);
+    WriteText(demo / "QuibGame.Sav", std::string(286, 'S'));
+    std::string big = "GIF89a" + bytes(200000); // more than one read of the copy
+    WriteText(demo / "QuibPics" / "big.gif", big);
+    const fs::path player = MakePlayer(tmp);
+    const fs::path site = tmp / "site";
+    const std::vector<std::string> args{demo.string(), "-o", site.string(), "--player", player.string()};
+    PublishRun r = Publish(args);
+    ASSERT_EQ(r.code, 0) << r.err;
+
+    const Manifest m = ReadManifest(site);
+    const std::map<std::string, std::string> digests = ReadDigests(site);
+    std::set<std::string> listed = m.content;
+    listed.insert(m.seed.begin(), m.seed.end());
+    std::set<std::string> named;
+    for (const auto& [name, digest] : digests) {
+        named.insert(name);
+        EXPECT_EQ(digest, leveltool::Sha256Hex(ReadText(demo / name))) << name;
+    }
+    EXPECT_EQ(named, listed);
+    EXPECT_EQ(digests.at("QuibPics/big.gif"), leveltool::Sha256Hex(big));
+
+    big[100000] ^= 1;
+    WriteText(demo / "QuibPics" / "big.gif", big);
+    ASSERT_EQ(Publish(args).code, 0);
+    std::map<std::string, std::string> again = ReadDigests(site);
+    EXPECT_EQ(again.at("QuibPics/big.gif"), leveltool::Sha256Hex(big));
+    again.erase("QuibPics/big.gif");
+    std::map<std::string, std::string> unchanged = digests;
+    unchanged.erase("QuibPics/big.gif");
+    EXPECT_EQ(again, unchanged);
+
+    // A site whose record went missing: its manifest with digests still says it is publish's.
+    fs::remove(site / leveltool::kSiteRecord);
+    r = Publish(args);
+    EXPECT_EQ(r.code, 0) << r.err;
 }
 
 // What a data folder from elsewhere may hold: links out of it, a FIFO, a name that is not

@@ -2,6 +2,7 @@
 
 #include "Check.h"
 #include "Json.h"
+#include "Sha256.h"
 #include "platform/Files.h"
 
 #include <algorithm>
@@ -195,8 +196,10 @@ std::optional<std::string> ReadBelow(int root, const std::string& rel) {
     return text;
 }
 
-// Copies the open file from into a new file name of folder to, flushed to the disk.
-void CopyOpenFile(int from, const std::string& shown, int to, const std::string& name) {
+// Copies the open file from into a new file name of folder to, flushed to the disk; sha, when
+// given, takes the bytes as they are copied.
+void CopyOpenFile(int from, const std::string& shown, int to, const std::string& name,
+                  Sha256* sha) {
     Fd out(::openat(to, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
     if (!out)
         Fail("cannot create a file in the site for " + shown, errno);
@@ -209,6 +212,8 @@ void CopyOpenFile(int from, const std::string& shown, int to, const std::string&
             Fail("cannot read " + shown, errno);
         if (r == 0)
             break;
+        if (sha)
+            sha->Update(buf.data(), static_cast<std::size_t>(r));
         for (ssize_t done = 0; done < r;) {
             ssize_t w = ::write(out.get(), buf.data() + done, static_cast<std::size_t>(r - done));
             if (w < 0 && errno == EINTR)
@@ -303,6 +308,11 @@ std::optional<std::set<std::string>> ManifestNames(const std::string& text) {
     std::set<std::string> names;
     for (std::size_t k = 0; k < v->keys.size(); ++k) {
         const JsonValue& list = v->array[k];
+        if (v->keys[k] == "sha256") { // the digests of the listed files
+            if (!list.IsObject())
+                return std::nullopt;
+            continue;
+        }
         if (v->keys[k] != "content" && v->keys[k] != "seed")
             return std::nullopt;
         if (!list.IsArray())
@@ -465,10 +475,10 @@ public:
         }
     }
 
-    // The open file from, under the site's name rel.
-    void Add(const std::string& rel, int from, const std::string& shown) {
+    // The open file from, under the site's name rel; sha, when given, takes its bytes.
+    void Add(const std::string& rel, int from, const std::string& shown, Sha256* sha = nullptr) {
         const std::string staged = std::to_string(files_.size());
-        CopyOpenFile(from, shown, staging_.get(), staged);
+        CopyOpenFile(from, shown, staging_.get(), staged, sha);
         files_.emplace_back(rel, staged);
     }
     void AddText(const std::string& rel, const std::string& text) {
@@ -597,7 +607,7 @@ fs::path WebPlayerFolder(const std::optional<fs::path>& option) {
 }
 
 std::string ManifestJson(const std::vector<std::string>& content,
-                         const std::vector<std::string>& seed) {
+                         const std::vector<std::string>& seed, const FileDigests& sha256) {
     auto list = [](const std::vector<std::string>& names) {
         if (names.empty())
             return std::string("[]");
@@ -606,7 +616,15 @@ std::string ManifestJson(const std::vector<std::string>& content,
             out += "    " + JsonString(names[i]) + (i + 1 < names.size() ? ",\n" : "\n");
         return out + "  ]";
     };
-    return "{\n  \"content\": " + list(content) + ",\n  \"seed\": " + list(seed) + "\n}\n";
+    std::string text = "{\n  \"content\": " + list(content) + ",\n  \"seed\": " + list(seed);
+    if (!sha256.empty()) {
+        text += ",\n  \"sha256\": {\n";
+        for (std::size_t i = 0; i < sha256.size(); ++i)
+            text += "    " + JsonString(sha256[i].first) + ": " + JsonString(sha256[i].second) +
+                    (i + 1 < sha256.size() ? ",\n" : "\n");
+        text += "  }";
+    }
+    return text + "\n}\n";
 }
 
 int PublishSite(const PublishOptions& o, std::ostream& out, std::ostream& err) {
@@ -700,12 +718,15 @@ int PublishSite(const PublishOptions& o, std::ostream& out, std::ostream& err) {
         }
 
         std::vector<std::string> content, seed, leftOut;
+        FileDigests digests;
         GameFileWalk walk;
         walk.pictures = report.pictures;
         walk.skip.insert({st.st_dev, st.st_ino}); // the site inside the data folder
         walk.take = [&](GameFile& f) {
             Fd from(f.fd);
-            update.Add("data/" + f.name, from.get(), (o.folder / f.name).string());
+            Sha256 sha;
+            update.Add("data/" + f.name, from.get(), (o.folder / f.name).string(), &sha);
+            digests.emplace_back(f.name, sha.HexDigest());
             (f.role == GameFileRole::Seed ? seed : content).push_back(f.name);
         };
         walk.leftOut = [&](const LeftOutFile& f) {
@@ -714,7 +735,7 @@ int PublishSite(const PublishOptions& o, std::ostream& out, std::ostream& err) {
             leftOut.push_back(f.name);
         };
         WalkGameFiles(o.folder, walk);
-        update.AddText(kManifest, ManifestJson(content, seed)); // last: read first by a browser
+        update.AddText(kManifest, ManifestJson(content, seed, digests)); // last: read first by a browser
 
         update.CheckPlaces(owned);
         update.Commit(owned);

@@ -9,6 +9,7 @@
 #include <optional>
 #include <ostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace quib::leveltool {
@@ -27,9 +28,14 @@ inline constexpr const char* kSiteRecord = ".quibgame-published";
 // set and not empty), else the folder the build was configured with.
 std::filesystem::path WebPlayerFolder(const std::optional<std::filesystem::path>& option);
 
-// The manifest of a site: {"content": [...], "seed": [...]}, each list in the order given.
+// A file's name in the manifest with the SHA-256 of its bytes (64 lower-case hex digits).
+using FileDigests = std::vector<std::pair<std::string, std::string>>;
+
+// The manifest of a site: {"content": [...], "seed": [...], "sha256": {name: digest, ...}}, each
+// list in the order given; without digests there is no "sha256". A page that knows no digests
+// reads only the two lists; one that does fetches only the files whose digest changed.
 std::string ManifestJson(const std::vector<std::string>& content,
-                         const std::vector<std::string>& seed);
+                         const std::vector<std::string>& seed, const FileDigests& sha256 = {});
 
 // Checks the data folder as "check" does and, without errors, makes or renews the site; prints
 // what it did to out and every problem and every file left out to err. Returns the tool's exit

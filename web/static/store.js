@@ -77,21 +77,142 @@ function manifestNames(manifest, key) {
   return list;
 }
 
-// The path under `folder` that the game would open for `name`: each part an existing entry that
-// matches it, else the part as given.
-function resolveFolded(folder, name) {
-  let at = folder;
-  for (const part of name.split('/')) {
-    let entries = [];
-    try { entries = M.FS.readdir(at); } catch (e) { /* not there yet */ }
-    const hit = entries.find((e) => e !== '.' && e !== '..' && sameName(e, part));
-    at += '/' + (hit || part);
+// The entries of each folder looked at, grouped by their names lower-cased without trailing
+// blanks: a part can only match an entry of its group, so a folder of thousands of files is not
+// searched for each of them. sameName decides within the group; an exact match comes first, as
+// in the game's file layer. Told of what the install makes, so it is read once per folder.
+class FolderIndex {
+  constructor() { this.folders = new Map(); }
+  static group(name) { return name.replace(/ +$/, '').toLowerCase(); }
+  listing(folder) {
+    let groups = this.folders.get(folder);
+    if (!groups) {
+      groups = new Map();
+      this.folders.set(folder, groups);
+      let entries = [];
+      try { entries = M.FS.readdir(folder); } catch (e) { /* not there yet */ }
+      for (const e of entries) if (e !== '.' && e !== '..') this.added(folder, e);
+    }
+    return groups;
   }
-  return at;
+  added(folder, entry) {
+    const groups = this.listing(folder);
+    const key = FolderIndex.group(entry);
+    const group = groups.get(key);
+    if (!group) groups.set(key, [entry]);
+    else if (!group.includes(entry)) group.push(entry);
+  }
+  // The path under `folder` that the game would open for `name`: each part an existing entry
+  // that matches it, else the part as given.
+  resolve(folder, name) {
+    let at = folder;
+    for (const part of name.split('/')) {
+      const group = this.listing(at).get(FolderIndex.group(part)) || [];
+      const hit = group.includes(part) ? part : group.find((e) => sameName(e, part));
+      at += '/' + (hit || part);
+    }
+    return at;
+  }
+  // Writes the file at `path` (below `folder`, as resolve gave it), making the folders it lacks.
+  writeFile(folder, path, bytes) {
+    let at = folder;
+    const parts = path.slice(folder.length + 1).split('/');
+    for (let i = 0; i < parts.length - 1; ++i) {
+      const next = at + '/' + parts[i];
+      if (!exists(next)) {
+        M.FS.mkdir(next);
+        this.added(at, parts[i]);
+      }
+      at = next;
+    }
+    M.FS.writeFile(path, bytes);
+    this.added(at, parts[parts.length - 1]);
+  }
 }
 
-// The site's data folder into the persistent one: content at every start, the files the game
-// writes (saves, high scores) only when the player has none yet.
+// A few fetches at a time: a browser refuses thousands of requests started at once.
+const FETCHES_IN_FLIGHT = 6;
+// What the page installed from the site: the digest of each content file as the manifest gave
+// it, so that a later visit fetches and writes only what changed. A file not written again keeps
+// its time stamp, and IndexedDB gets only what did change.
+const INSTALLED = '/quib/config/quibgame-installed.json';
+const DIGEST = /^[0-9a-f]{64}$/;
+const own = (object, key) => (Object.prototype.hasOwnProperty.call(object, key) ? object[key] : undefined);
+
+// The manifest's digests (name -> SHA-256); a manifest without them, or with a damaged entry,
+// has that file fetched as before.
+function manifestDigests(manifest) {
+  const digests = new Map();
+  const given = manifest.sha256;
+  if (!given || typeof given !== 'object' || Array.isArray(given)) return digests;
+  for (const name of Object.keys(given))
+    if (typeof given[name] === 'string' && DIGEST.test(given[name])) digests.set(name, given[name]);
+  return digests;
+}
+
+function readInstalled() {
+  try {
+    const v = JSON.parse(M.FS.readFile(INSTALLED, { encoding: 'utf8' }));
+    if (v && v.sha256 && typeof v.sha256 === 'object' && !Array.isArray(v.sha256)) return v.sha256;
+  } catch (e) { /* none yet, or damaged: everything is fetched */ }
+  return {};
+}
+
+// Written only when it says something new, so an unchanged visit writes nothing.
+function writeInstalled(digests) {
+  const text = JSON.stringify({ sha256: Object.fromEntries([...digests].sort()) });
+  let old = null;
+  try { old = M.FS.readFile(INSTALLED, { encoding: 'utf8' }); } catch (e) { /* none yet */ }
+  if (old === text || (old === null && digests.size === 0)) return;
+  M.FS.writeFile(INSTALLED, text);
+}
+
+// The text for a data file the server does not give: the file as the site names it, and why.
+function dataFileFailed(name, why) {
+  return $('pageTexts').dataset.dataFileFailed.replace(/%([12])/g, (m, n) => (n === '1' ? 'data/' + name : why));
+}
+
+// A data file's bytes. A network failure or a busy server (5xx, 408, 429) is tried once more;
+// anything else stops the start, naming the file.
+async function fetchDataFile(name) {
+  const url = 'data/' + name.split('/').map(encodeURIComponent).join('/');
+  let why = '';
+  for (let attempt = 0; attempt < 2; ++attempt) {
+    if (attempt) await new Promise((r) => setTimeout(r, 400));
+    try {
+      const r = await fetch(url, { cache: 'no-cache' });
+      if (r.ok) return new Uint8Array(await r.arrayBuffer());
+      why = 'HTTP ' + r.status;
+      if (!(r.status >= 500 || r.status === 408 || r.status === 429)) break;
+    } catch (e) {
+      why = pageText('networkFailed');
+    }
+  }
+  throw new Error(dataFileFailed(name, why));
+}
+
+// work(item) for every item, at most `limit` at a time; after a failure no new one starts, and
+// the first failure is thrown once those under way have ended.
+async function eachLimited(items, limit, work) {
+  let next = 0;
+  let failure = null;
+  const worker = async () => {
+    while (next < items.length && !failure) {
+      const item = items[next++];
+      try {
+        await work(item);
+      } catch (e) {
+        failure = failure || e;
+      }
+    }
+  };
+  await Promise.all(Array.from({ length: Math.min(limit, items.length) }, worker));
+  if (failure) throw failure;
+}
+
+// The site's data folder into the persistent one: content at every start (only what changed
+// when the manifest has digests), the files the game writes (saves, high scores) only when the
+// player has none yet.
 async function installData() {
   let manifest;
   try {
@@ -106,22 +227,44 @@ async function installData() {
   const content = manifestNames(manifest, 'content');
   const seed = manifestNames(manifest, 'seed');
   siteFiles = content;
+  const digests = manifestDigests(manifest);
   // Files the game itself writes (saves, the save store's temporary files, high scores): a
   // site's copy only seeds them, whatever list of the manifest names them, so a player's saves
   // and high scores are never replaced by the site's.
   const gameFiles = M.gameFiles();
   const gameFile = (name) => !name.includes('/') && gameFiles.some((g) => sameName(g, name));
-  const write = async (name, always) => {
-    const target = resolveFolded('/quib/data', name);
-    if (!always && exists(target)) return;
-    const r = await fetch('data/' + name.split('/').map(encodeURIComponent).join('/'), { cache: 'no-cache' });
-    if (!r.ok) throw new Error('data/' + name + ': HTTP ' + r.status);
-    const bytes = new Uint8Array(await r.arrayBuffer());
-    mkdirs(target.slice(0, target.lastIndexOf('/')));
-    M.FS.writeFile(target, bytes);
+
+  const folders = new FolderIndex();
+  const target = (name) => folders.resolve('/quib/data', name);
+  const installed = readInstalled();
+  const kept = new Map();   // content files in place with the digest the site gives
+  const fetchContent = [];
+  for (const name of content) {
+    if (gameFile(name)) continue;   // seeded below
+    const digest = digests.get(name);
+    if (digest && own(installed, name) === digest && exists(target(name)))
+      kept.set(name, digest);
+    else
+      fetchContent.push(name);
+  }
+  // An interrupted start must not leave a digest for a file it was replacing.
+  if (fetchContent.length) writeInstalled(kept);
+
+  const write = async (name, seeding) => {
+    const bytes = await fetchDataFile(name);
+    // A seed that another name of it brought meanwhile stays as it came.
+    if (!seeding || !exists(target(name))) folders.writeFile('/quib/data', target(name), bytes);
   };
-  await Promise.all(content.map((n) => write(n, !gameFile(n))));
-  await Promise.all(seed.map((n) => write(n, false)));
+  await eachLimited(fetchContent, FETCHES_IN_FLIGHT, async (name) => {
+    await write(name);
+    if (digests.has(name)) kept.set(name, digests.get(name));
+  });
+  // Each seed once, and only where the player has no such file.
+  const seeds = [...new Set([...content.filter(gameFile), ...seed])];
+  await eachLimited(seeds, FETCHES_IN_FLIGHT, async (name) => {
+    if (!exists(target(name))) await write(name, true);
+  });
+  writeInstalled(kept);
 }
 
 // ---------- pictures ----------
