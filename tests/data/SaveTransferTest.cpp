@@ -230,11 +230,12 @@ TEST_F(SaveTransferTest, RefusesEveryFileThatIsNotExactlyAnExport) {
         change(file);
         return file;
     };
-    const struct Case {
+    struct Case {
         const char* what;
         std::vector<std::uint8_t> file;
         Kind kind;
-    } cases[] = {
+    };
+    std::vector<Case> cases = {
         {"empty", {}, Kind::Damaged},
         {"cut in the magic line", with([](auto& f) { f.resize(9); }), Kind::Damaged},
         {"cut before the checksum", with([](auto& f) { f.resize(f.size() - 33); }), Kind::Damaged},
@@ -266,8 +267,12 @@ TEST_F(SaveTransferTest, RefusesEveryFileThatIsNotExactlyAnExport) {
              PutLE(f, 32, 286 + 4200, 8);
          })),
          Kind::Damaged},
-        {"too big", with([](auto& f) { f.resize(kMaxSavesFileBytes + 1); }), Kind::TooBig},
     };
+#ifndef __EMSCRIPTEN__
+    // The browser's test runner has too little memory for it; the web player's memory grows.
+    cases.push_back(
+        {"too big", with([](auto& f) { f.resize(kMaxSavesFileBytes + 1); }), Kind::TooBig});
+#endif
     const auto before = Snapshot();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
