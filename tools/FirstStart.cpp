@@ -536,6 +536,25 @@ std::optional<std::string> SettingsDataPath(std::ostream& err) {
     return dataPath;
 }
 
+// A save name from a file, for the terminal: control characters (which a hostile file could use
+// to drive the terminal) shown as "?".
+std::string Printable(const std::string& utf8) {
+    std::string text;
+    for (std::size_t i = 0; i < utf8.size(); ++i) {
+        const auto c = static_cast<unsigned char>(utf8[i]);
+        const bool c1 = c == 0xC2 && i + 1 < utf8.size() &&
+                        static_cast<unsigned char>(utf8[i + 1]) >= 0x80 &&
+                        static_cast<unsigned char>(utf8[i + 1]) <= 0x9F;
+        if (c < 0x20 || c == 0x7F || c1) {
+            text += '?';
+            i += c1 ? 1 : 0;
+        } else {
+            text += static_cast<char>(c);
+        }
+    }
+    return text;
+}
+
 } // namespace
 
 int ExportSavesTo(const std::string& file, bool force, std::ostream& out, std::ostream& err) {
@@ -614,11 +633,12 @@ int ImportSavesFrom(const std::string& file, bool replace, std::ostream& out, st
         return kFailed;
     }
     for (const std::string& name : result.added)
-        out << "  neu:      " << name << "\n";
+        out << "  neu:      " << Printable(name) << "\n";
     for (const std::string& name : result.replaced)
-        out << "  ersetzt:  " << name << "\n";
+        out << "  ersetzt:  " << Printable(name) << "\n";
     for (const std::string& name : result.kept)
-        out << "  behalten: " << name << " (so hei\u00DFt schon ein gespeichertes Spiel)\n";
+        out << "  behalten: " << Printable(name)
+            << " (so hei\u00DFt schon ein gespeichertes Spiel)\n";
     out << "quibgame-setup: " << result.added.size() << " neu, " << result.replaced.size()
         << " ersetzt, " << result.kept.size() << " behalten in " << Quoted(ResolveName(*dataPath))
         << ".\n";

@@ -179,4 +179,17 @@ TEST_F(SetupSaves, RefusesWithoutChangingAnything) {
     EXPECT_FALSE(fs::exists(file));
 }
 
+// A name from a file never reaches the terminal with its control characters.
+TEST_F(SetupSaves, ListsNamesWithoutControlCharacters) {
+    Save(a, "Falle\x1B]0;x\x07\x1B[2J", 1);
+    Name(a);
+    ASSERT_EQ(Setup({"--export-saves", file.string()}).code, 0);
+    Name(b);
+    ProcessResult r = Setup({"--import-saves", file.string()});
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_NE(r.out.find("neu:      Falle?]0;x??[2J\n"), std::string::npos) << r.out;
+    EXPECT_EQ(r.out.find('\x1B'), std::string::npos);
+    EXPECT_EQ(Games(b).at(0).first, "Falle\x1B]0;x\x07\x1B[2J");
+}
+
 } // namespace
