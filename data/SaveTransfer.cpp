@@ -169,6 +169,15 @@ ImportResult ImportSaves(const std::string& dataPath, std::span<const std::uint8
     StorePaths p = StorePathsIn(dataPath);
     FinishInterruptedChange(p);
     const std::int64_t games = WholeRecordsOf(p.header, kHeaderSize);
+    // What is imported can always be exported again, and the store is never read into memory
+    // when it could not be (a sparse header file of a broken disk).
+    if (kFixedPart + (static_cast<std::uint64_t>(games) + in.games) * kGameBytes + kChecksumSize >
+        kMaxSavesFileBytes)
+        throw SavesFileError(SavesFileError::Kind::TooBig,
+                             "Zusammen mit den gespeicherten Spielen w\xC3\xA4ren es zu viele "
+                             "Spielst\xC3\xA4nde (mehr als " +
+                                 std::to_string(kMaxSavesFileBytes / (1024 * 1024)) + " MB)." +
+                                 kNothingChanged);
     std::vector<std::uint8_t> headers, items;
     ReadStore(p, games, headers, items);
 

@@ -81,7 +81,8 @@ enum class EqualNames { Keep, Replace };
 // stays and the imported one is skipped; any other game is appended. Games of the file with
 // equal names among themselves meet in the same way.
 //
-// The whole file is checked before anything changes (SavesFileError when it is refused), and
+// The whole file is checked before anything changes (SavesFileError when it is refused, and
+// TooBig when the saved games together with the imported ones would not fit in a saves file), and
 // both save files are then replaced at once by the save store's crash-safe protocol: an
 // interruption or a power cut leaves all the old saves or all the new ones. Throws FileError
 // when the save files cannot be read or written; nothing has changed then (or, when only the

@@ -295,6 +295,29 @@ TEST_F(SaveTransferTest, RefusesEveryFileThatIsNotExactlyAnExport) {
     EXPECT_TRUE(std::filesystem::is_empty(dir / "empty"));
 }
 
+// What is imported can be exported again; a store that could not be is not read into memory.
+TEST_F(SaveTransferTest, RefusesStoresTooBigForASavesFile) {
+#ifdef __EMSCRIPTEN__
+    GTEST_SKIP() << "the browser's test runner has too little memory for the store";
+#endif
+    SaveIn(state.DataPath, {{"Alpha", 5}});
+    const auto file = ExportOf({{"Beta", 2}});
+    // A header file that a broken disk left sparse and long: thousands of games.
+    std::filesystem::resize_file(File("QuibGame.Sav"), kMaxSavesFileBytes / 2);
+    const auto before = Snapshot();
+    for (const auto& attempt : std::vector<std::function<void()>>{
+             [&] { ImportSaves(state.DataPath, file, EqualNames::Replace); },
+             [&] { ExportSaves(state.DataPath); }}) {
+        try {
+            attempt();
+            ADD_FAILURE() << "not refused";
+        } catch (const SavesFileError& e) {
+            EXPECT_EQ(e.kind(), SavesFileError::Kind::TooBig) << e.what();
+        }
+        EXPECT_EQ(Snapshot(), before);
+    }
+}
+
 TEST_F(SaveTransferTest, SaysWhatIsWrongInGerman) {
     const auto good = ExportOf({{"Alpha", 1}});
     const struct {
