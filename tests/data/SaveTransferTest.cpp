@@ -304,7 +304,7 @@ TEST_F(SaveTransferTest, RefusesStoresTooBigForASavesFile) {
     const auto file = ExportOf({{"Beta", 2}});
     // A header file that a broken disk left sparse and long: thousands of games.
     std::filesystem::resize_file(File("QuibGame.Sav"), kMaxSavesFileBytes / 2);
-    const auto before = Snapshot();
+    const auto items = FileBytes("Items.Sav");
     for (const auto& attempt : std::vector<std::function<void()>>{
              [&] { ImportSaves(state.DataPath, file, EqualNames::Replace); },
              [&] { ExportSaves(state.DataPath); }}) {
@@ -314,7 +314,9 @@ TEST_F(SaveTransferTest, RefusesStoresTooBigForASavesFile) {
         } catch (const SavesFileError& e) {
             EXPECT_EQ(e.kind(), SavesFileError::Kind::TooBig) << e.what();
         }
-        EXPECT_EQ(Snapshot(), before);
+        EXPECT_EQ(std::filesystem::file_size(File("QuibGame.Sav")), kMaxSavesFileBytes / 2);
+        EXPECT_EQ(FileBytes("Items.Sav"), items);
+        EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir / "data"), {}), 2);
     }
 }
 
