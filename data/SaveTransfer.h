@@ -79,7 +79,8 @@ enum class EqualNames { Keep, Replace };
 // name compares them: without blanks around them, letter case counting) replaces that game in
 // its slot when `replace` says so (the last such game, as saving does), else the saved game
 // stays and the imported one is skipped; any other game is appended. Games of the file with
-// equal names among themselves meet in the same way.
+// equal names among themselves meet in the same way. The games saved before keep their slots, so
+// a save and load list shown before the import still names the same games.
 //
 // The whole file is checked before anything changes (SavesFileError when it is refused, and
 // TooBig when the saved games together with the imported ones would not fit in a saves file), and
