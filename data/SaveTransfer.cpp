@@ -10,6 +10,7 @@
 #include <string_view>
 #include <system_error>
 #include <unordered_map>
+#include <unordered_set>
 
 namespace fs = std::filesystem;
 
@@ -171,13 +172,15 @@ ImportResult ImportSaves(const std::string& dataPath, std::span<const std::uint8
     const std::int64_t games = WholeRecordsOf(p.header, kHeaderSize);
     // What is imported can always be exported again, and the store is never read into memory
     // when it could not be (a sparse header file of a broken disk).
-    if (kFixedPart + (static_cast<std::uint64_t>(games) + in.games) * kGameBytes + kChecksumSize >
-        kMaxSavesFileBytes)
-        throw SavesFileError(SavesFileError::Kind::TooBig,
-                             "Zusammen mit den gespeicherten Spielen w\xC3\xA4ren es zu viele "
-                             "Spielst\xC3\xA4nde (mehr als " +
-                                 std::to_string(kMaxSavesFileBytes / (1024 * 1024)) + " MB)." +
-                                 kNothingChanged);
+    auto refuseBeyond = [](std::uint64_t storeGames) {
+        if (kFixedPart + storeGames * kGameBytes + kChecksumSize > kMaxSavesFileBytes)
+            throw SavesFileError(SavesFileError::Kind::TooBig,
+                                 "Zusammen mit den gespeicherten Spielen w\xC3\xA4ren es zu viele "
+                                 "Spielst\xC3\xA4nde (mehr als " +
+                                     std::to_string(kMaxSavesFileBytes / (1024 * 1024)) + " MB)." +
+                                     kNothingChanged);
+    };
+    refuseBeyond(static_cast<std::uint64_t>(games));
     std::vector<std::uint8_t> headers, items;
     ReadStore(p, games, headers, items);
 
@@ -188,6 +191,20 @@ ImportResult ImportSaves(const std::string& dataPath, std::span<const std::uint8
         if (!key.empty())
             slotOf[key] = s;
     }
+    // The games the import appends do not depend on the answers (an equal name never adds a
+    // game), so a store that would grow too big is refused before anyone is asked.
+    std::uint64_t appended = 0;
+    {
+        std::unordered_set<std::string> names;
+        for (const auto& entry : slotOf)
+            names.insert(entry.first);
+        for (std::size_t g = 0; g < in.games; ++g) {
+            std::string key = KeyOf(in.headers.subspan(g * kHeaderSize, kHeaderSize));
+            appended += key.empty() || names.insert(std::move(key)).second;
+        }
+    }
+    refuseBeyond(static_cast<std::uint64_t>(games) + appended);
+
     ImportResult result;
     for (std::size_t g = 0; g < in.games; ++g) {
         auto header = in.headers.subspan(g * kHeaderSize, kHeaderSize);

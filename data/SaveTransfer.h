@@ -83,11 +83,12 @@ enum class EqualNames { Keep, Replace };
 // a save and load list shown before the import still names the same games.
 //
 // The whole file is checked before anything changes (SavesFileError when it is refused, and
-// TooBig when the saved games together with the imported ones would not fit in a saves file), and
-// both save files are then replaced at once by the save store's crash-safe protocol: an
+// TooBig when the saved games together with the ones it appends would not fit in a saves file),
+// and both save files are then replaced at once by the save store's crash-safe protocol: an
 // interruption or a power cut leaves all the old saves or all the new ones. Throws FileError
-// when the save files cannot be read or written; nothing has changed then (or, when only the
-// last flush failed, the import is complete).
+// when the save files cannot be read or written; the saves are then the old ones, or, when it
+// failed after the item file was renamed into place, the new ones once the next save store
+// operation has finished the change.
 ImportResult ImportSaves(const std::string& dataPath, std::span<const std::uint8_t> file,
                          const ReplaceQuestion& replace);
 ImportResult ImportSaves(const std::string& dataPath, std::span<const std::uint8_t> file,

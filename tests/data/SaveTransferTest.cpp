@@ -320,6 +320,56 @@ TEST_F(SaveTransferTest, RefusesStoresTooBigForASavesFile) {
     }
 }
 
+// A store of more games than half a saves file holds takes its own export back: replacing
+// adds no game. One game more than a saves file holds is refused before anyone is asked.
+TEST_F(SaveTransferTest, CountsOnlyTheGamesAnImportAppends) {
+#ifdef __EMSCRIPTEN__
+    GTEST_SKIP() << "the browser's test runner has too little memory for the store";
+#endif
+    const std::size_t fits = (kMaxSavesFileBytes - 72) / (286 + 4200);
+    auto store = [](const std::string& prefix, std::size_t first, std::size_t count) {
+        std::vector<std::uint8_t> headers(count * 286, ' ');
+        for (std::size_t i = 0; i < count; ++i) {
+            const std::string name = prefix + std::to_string(first + i);
+            std::copy(name.begin(), name.end(),
+                      headers.begin() + static_cast<std::ptrdiff_t>(i * 286));
+        }
+        return headers;
+    };
+    const std::size_t games = fits * 3 / 5;
+    const auto headers = store("Spiel ", 0, games);
+    WriteBytes(File("QuibGame.Sav"), headers);
+    WriteBytes(File("Items.Sav"), std::vector<std::uint8_t>(games * 4200, 7));
+    const auto own = ExportSaves(state.DataPath);
+    ImportResult r = ImportSaves(state.DataPath, own, EqualNames::Replace);
+    EXPECT_EQ(r.replaced.size(), games);
+    EXPECT_TRUE(r.added.empty());
+    EXPECT_EQ(FileBytes("QuibGame.Sav"), headers);
+
+    // An equal name and exactly one game too many.
+    auto more = store("Spiel ", 0, 1);
+    const auto fresh = store("Neu ", 0, fits - games + 1);
+    more.insert(more.end(), fresh.begin(), fresh.end());
+    WriteBytes(dir / "source" / "QuibGame.Sav", more);
+    const auto tooMany = ExportSaves(source);
+    int asked = 0;
+    try {
+        ImportSaves(state.DataPath, tooMany, [&](const std::string&) { return ++asked, true; });
+        ADD_FAILURE() << "imported";
+    } catch (const SavesFileError& e) {
+        EXPECT_EQ(e.kind(), SavesFileError::Kind::TooBig) << e.what();
+    }
+    EXPECT_EQ(asked, 0);
+    EXPECT_EQ(FileBytes("QuibGame.Sav"), headers);
+    // One fewer fits.
+    more.resize(more.size() - 286);
+    WriteBytes(dir / "source" / "QuibGame.Sav", more);
+    r = ImportSaves(state.DataPath, ExportSaves(source), EqualNames::Keep);
+    EXPECT_EQ(r.added.size(), fits - games);
+    EXPECT_EQ(r.kept, std::vector<std::string>{"Spiel 0"});
+    EXPECT_EQ(ExportSaves(state.DataPath).size(), 72 + fits * (286 + 4200));
+}
+
 TEST_F(SaveTransferTest, SaysWhatIsWrongInGerman) {
     const auto good = ExportOf({{"Alpha", 1}});
     const struct {
