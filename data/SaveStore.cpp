@@ -1,4 +1,5 @@
 #include "SaveStore.h"
+#include "SaveStoreFiles.h"
 
 #include "engine/Level.h"
 #include "platform/Files.h"
@@ -14,17 +15,9 @@ namespace fs = std::filesystem;
 
 namespace quib {
 
+using namespace savestore;
+
 namespace {
-
-constexpr std::size_t kHeaderSize = SaveRecord::kSize;
-constexpr std::size_t kItemSize = ItemRecord::kSize;
-constexpr std::int64_t kItemsPerGame = kInventorySlots;
-constexpr std::size_t kGameItemBytes = kItemsPerGame * kItemSize;
-constexpr std::size_t kSaveNameWidth = decltype(SaveRecord::SaveName)::kSize;
-
-constexpr std::string_view kOverwriteText = "Gespeichertes Spiel \xC3\xBC"
-                                            "berschreiben?";
-constexpr std::string_view kOverwriteTitle = "Warnung Nr. 21f";
 
 SaveStoreStepHook& StepHook() {
     static SaveStoreStepHook hook;
@@ -36,17 +29,8 @@ void Step(std::string_view action, const fs::path& file) {
         StepHook()(std::string(action) + " " + file.filename().string());
 }
 
-struct StorePaths {
-    fs::path header;    // "QuibGame.Sav"
-    fs::path items;     // "Items.Sav"
-    fs::path newHeader; // "QuibSAV1.tmp"
-    fs::path newItems;  // "QuibSAV2.tmp"
-};
-
 StorePaths PathsOf(const GameState& state) {
-    auto file = [&state](std::string_view name) { return DataFile(state, std::string(name)); };
-    return {file(kSaveHeaderFile), file(kSaveItemsFile), file(kSaveNewHeaderFile),
-            file(kSaveNewItemsFile)};
+    return StorePathsIn(state.DataPath);
 }
 
 bool Exists(const fs::path& path) {
@@ -86,6 +70,23 @@ void TruncateQuietly(RecordFile& file, std::uint64_t length) {
         file.Sync();
     } catch (const FileError&) {
     }
+}
+
+} // namespace
+
+namespace savestore {
+
+StorePaths StorePathsIn(const std::string& dataPath) {
+    // As DataFile resolves a name of the data folder.
+    auto file = [&dataPath](std::string_view name) {
+        return ResolveName(dataPath + std::string(name));
+    };
+    return {file(kSaveHeaderFile), file(kSaveItemsFile), file(kSaveNewHeaderFile),
+            file(kSaveNewItemsFile)};
+}
+
+std::string SaveNameKey(std::string_view cp1252) {
+    return Trim(cp1252);
 }
 
 // Brings the data folder back to exactly two save files after an interrupted change (see the
@@ -166,6 +167,10 @@ void ReplaceBoth(const StorePaths& p, std::span<const std::uint8_t> headers,
     Rename(p.newHeader, p.header);
 }
 
+} // namespace savestore
+
+namespace {
+
 std::int64_t WholeRecords(const RecordFile& file) {
     return static_cast<std::int64_t>(file.Length() / file.RecordLength());
 }
@@ -208,7 +213,7 @@ std::vector<std::string> SaveNames::Read(std::int64_t first, std::int64_t count)
     names.reserve(static_cast<std::size_t>(count));
     for (std::int64_t i = 0; i < count; ++i) {
         const char* name = reinterpret_cast<const char*>(bytes.data()) + i * kHeaderSize;
-        names.push_back(Cp1252ToUtf8(Trim(std::string_view(name, kSaveNameWidth))));
+        names.push_back(Cp1252ToUtf8(SaveNameKey(std::string_view(name, kSaveNameWidth))));
     }
     return names;
 }
@@ -245,7 +250,7 @@ std::optional<std::int64_t> SlotToOverwrite(const std::string& key, const EntryB
         if (block.empty())
             return slot;
         for (std::size_t i = 0; i < block.size(); ++i) {
-            if (Trim(Utf8ToCp1252(block[i])) != key)
+            if (SaveNameKey(Utf8ToCp1252(block[i])) != key)
                 continue;
             slot = first + static_cast<std::int64_t>(i) + 1;
             if (messages.Show(kOverwriteText, kOverwriteTitle, MsgIcon::Question,
@@ -266,7 +271,7 @@ bool SaveGame(GameState& state, const std::string& nameUtf8,
               const std::vector<std::string>& entriesUtf8, MessagePort& messages) {
     // Compared as it will be stored: Windows-1252, at most the width of SaveName.
     std::string name = Cut(Utf8ToCp1252(nameUtf8), kSaveNameWidth);
-    std::string key = Trim(name);
+    std::string key = SaveNameKey(name);
     if (key.empty())
         return false;
     std::optional<std::int64_t> slot = SlotToOverwrite(
@@ -279,7 +284,7 @@ bool SaveGame(GameState& state, const std::string& nameUtf8,
 bool SaveGameListed(GameState& state, const std::string& nameUtf8, const SaveNames& entries,
                     MessagePort& messages) {
     std::string name = Cut(Utf8ToCp1252(nameUtf8), kSaveNameWidth);
-    std::string key = Trim(name);
+    std::string key = SaveNameKey(name);
     if (key.empty())
         return false;
     std::optional<std::int64_t> slot = SlotToOverwrite(

@@ -1,5 +1,6 @@
 #include "FirstStart.h"
 
+#include "data/SaveTransfer.h"
 #include "data/Settings.h"
 #include "engine/Level.h"
 #include "engine/Records.h"
@@ -495,6 +496,156 @@ std::optional<std::string> PrepareToPlay(const fs::path& programFolder, std::ost
            Quoted(settings) +
            ", dann legt der n\u00E4chste Start aus dem Men\u00FC die mitgelieferte Demo neu an. "
            "(Auf diesen beiden Wegen beginnt die Spielstatistik von vorn.)";
+}
+
+namespace {
+
+// The data folder that the settings file names, as GameState::DataPath; nothing (and why, on
+// err) when there is no settings file naming one or that folder is gone.
+std::optional<std::string> SettingsDataPath(std::ostream& err) {
+    const fs::path settings = SettingsFilePath();
+    std::vector<std::uint8_t> bytes;
+    try {
+        if (!settings.empty())
+            bytes = ReadWholeFile(settings);
+    } catch (const FileError& e) {
+        err << "quibgame-setup: Die Einstellungsdatei " << Quoted(e.path())
+            << " kann nicht gelesen werden: " << e.reason() << ".\n";
+        return std::nullopt;
+    }
+    std::string dataPath;
+    if (!bytes.empty()) {
+        // A short file: what is missing counts as blank, as the game reads it.
+        bytes.resize(std::max(bytes.size(), SettingsRecord::kSize), ' ');
+        dataPath = DeriveDataPath(SettingsRecord::Decode(bytes.data()).DataFolder);
+    }
+    if (dataPath.empty() || dataPath == "\\") {
+        err << "quibgame-setup: Keine Einstellungsdatei nennt einen Datenordner ("
+            << Quoted(settings)
+            << "). Starte QuibGame einmal aus dem Men\u00FC oder nenne den Datenordner mit "
+               "\u201Equibgame-setup DATENORDNER\u201C.\n";
+        return std::nullopt;
+    }
+    std::error_code ec;
+    const fs::path folder = ResolveName(dataPath);
+    if (!fs::is_directory(folder, ec)) {
+        err << "quibgame-setup: Den Datenordner " << Quoted(folder)
+            << ", den die Einstellungsdatei nennt, gibt es nicht.\n";
+        return std::nullopt;
+    }
+    return dataPath;
+}
+
+// A save name from a file, for the terminal: control characters (which a hostile file could use
+// to drive the terminal) shown as "?".
+std::string Printable(const std::string& utf8) {
+    std::string text;
+    for (std::size_t i = 0; i < utf8.size(); ++i) {
+        const auto c = static_cast<unsigned char>(utf8[i]);
+        const bool c1 = c == 0xC2 && i + 1 < utf8.size() &&
+                        static_cast<unsigned char>(utf8[i + 1]) >= 0x80 &&
+                        static_cast<unsigned char>(utf8[i + 1]) <= 0x9F;
+        if (c < 0x20 || c == 0x7F || c1) {
+            text += '?';
+            i += c1 ? 1 : 0;
+        } else {
+            text += static_cast<char>(c);
+        }
+    }
+    return text;
+}
+
+} // namespace
+
+int ExportSavesTo(const std::string& file, bool force, std::ostream& out, std::ostream& err) {
+    std::error_code ec;
+    const fs::path target = fs::absolute(file, ec);
+    if (fs::is_directory(target, ec)) {
+        err << "quibgame-setup: " << Quoted(target) << " ist ein Ordner, keine Datei.\n";
+        return kFailed;
+    }
+    // An export is a copy the player keeps: one given by mistake is not overwritten.
+    if (fs::exists(fs::symlink_status(target, ec)) && !force) {
+        err << "quibgame-setup: Die Datei " << Quoted(target)
+            << " gibt es schon; mit --force wird sie ersetzt.\n";
+        return kFailed;
+    }
+    const std::optional<std::string> dataPath = SettingsDataPath(err);
+    if (!dataPath)
+        return kFailed;
+    std::vector<std::uint8_t> bytes;
+    try {
+        bytes = ExportSaves(*dataPath);
+    } catch (const SavesFileError& e) {
+        err << "quibgame-setup: " << e.what() << "\n";
+        return kFailed;
+    } catch (const FileError& e) {
+        err << "quibgame-setup: Die Spielst\u00E4nde in " << Quoted(e.path())
+            << " k\u00F6nnen nicht gelesen werden: " << e.reason() << ".\n";
+        return kFailed;
+    }
+    try {
+        AtomicReplace(target, bytes);
+    } catch (const FileError& e) {
+        err << "quibgame-setup: Die Datei " << Quoted(target)
+            << " kann nicht geschrieben werden: " << e.reason() << ".\n";
+        return kFailed;
+    }
+    const std::uint32_t games = CheckSavesFile(bytes);
+    out << "quibgame-setup: " << games << (games == 1 ? " Spielstand" : " Spielst\u00E4nde")
+        << " aus " << Quoted(ResolveName(*dataPath)) << " nach " << Quoted(target)
+        << " exportiert.\n";
+    return kOk;
+}
+
+int ImportSavesFrom(const std::string& file, bool replace, std::ostream& out, std::ostream& err) {
+    std::error_code ec;
+    const fs::path source = fs::absolute(file, ec);
+    if (!fs::exists(source, ec)) {
+        err << "quibgame-setup: Die Datei " << Quoted(source) << " gibt es nicht.\n";
+        return kFailed;
+    }
+    std::vector<std::uint8_t> bytes;
+    try {
+        // A file beyond the limit is refused without being read into memory: one byte more than
+        // the limit is enough to refuse it.
+        ReadWholeFileInto(source, [&bytes](std::uint64_t size) {
+            bytes.resize(static_cast<std::size_t>(std::min(size, kMaxSavesFileBytes + 1)));
+            return std::span<std::uint8_t>(bytes);
+        });
+    } catch (const FileError& e) {
+        err << "quibgame-setup: Die Datei " << Quoted(source)
+            << " kann nicht gelesen werden: " << e.reason() << ".\n";
+        return kFailed;
+    }
+    const std::optional<std::string> dataPath = SettingsDataPath(err);
+    if (!dataPath)
+        return kFailed;
+    ImportResult result;
+    try {
+        result = ImportSaves(*dataPath, bytes, replace ? EqualNames::Replace : EqualNames::Keep);
+    } catch (const SavesFileError& e) {
+        err << "quibgame-setup: " << Quoted(source) << ": " << e.what() << "\n";
+        return kFailed;
+    } catch (const FileError& e) {
+        err << "quibgame-setup: Die Spielst\u00E4nde in " << Quoted(e.path())
+            << " k\u00F6nnen nicht geschrieben werden: " << e.reason() << ".\n";
+        return kFailed;
+    }
+    for (const std::string& name : result.added)
+        out << "  neu:      " << Printable(name) << "\n";
+    for (const std::string& name : result.replaced)
+        out << "  ersetzt:  " << Printable(name) << "\n";
+    for (const std::string& name : result.kept)
+        out << "  behalten: " << Printable(name)
+            << " (so hei\u00DFt schon ein gespeichertes Spiel)\n";
+    out << "quibgame-setup: " << result.added.size() << " neu, " << result.replaced.size()
+        << " ersetzt, " << result.kept.size() << " behalten in " << Quoted(ResolveName(*dataPath))
+        << ".\n";
+    if (!result.kept.empty())
+        out << "quibgame-setup: Mit --replace ersetzen die importierten Spiele die gespeicherten "
+               "gleichen Namens.\n";
+    return kOk;
 }
 
 } // namespace quib::setup

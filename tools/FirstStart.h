@@ -56,6 +56,18 @@ bool CopyDemoTo(const std::filesystem::path& demo, const std::filesystem::path& 
 std::optional<std::string> PrepareToPlay(const std::filesystem::path& programFolder,
                                          std::ostream& out, std::ostream& err);
 
+// --export-saves: writes every saved game of the data folder that the settings file names into
+// `file`, a saves file (data/SaveTransfer.h), through a temporary file in its folder, so that
+// `file` is never a part of one. An existing `file` is replaced only with `force`. Returns an
+// exit code and says why on `err`, in German.
+int ExportSavesTo(const std::string& file, bool force, std::ostream& out, std::ostream& err);
+
+// --import-saves: merges the saves file `file` into the saves of the data folder that the
+// settings file names, all or nothing. A game whose name is saved already keeps the saved game
+// unless `replace`; every game is listed on `out` with what became of it. A file that is refused
+// changes nothing. Returns an exit code and says why on `err`, in German.
+int ImportSavesFrom(const std::string& file, bool replace, std::ostream& out, std::ostream& err);
+
 // The reason of a failed file operation in German, for the player.
 std::string GermanReason(int error);
 

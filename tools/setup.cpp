@@ -21,7 +21,9 @@
 namespace {
 
 constexpr const char* kUsageLine = "usage: quibgame-setup DATA_FOLDER [--force]\n"
-                                   "       quibgame-setup --play [GAME_ARGUMENT...]\n";
+                                   "       quibgame-setup --play [GAME_ARGUMENT...]\n"
+                                   "       quibgame-setup --export-saves FILE [--force]\n"
+                                   "       quibgame-setup --import-saves FILE [--replace]\n";
 
 void PrintHelp() {
     std::cout
@@ -42,14 +44,29 @@ void PrintHelp() {
            "               high scores and play counters that are left. When the settings\n"
            "               file or a data folder cannot be used, a message says why and what\n"
            "               to do, and the game does not start.\n"
+           "  --export-saves FILE\n"
+           "               write every saved game of the data folder that the settings file\n"
+           "               names into FILE, to keep a copy or to move the games to another\n"
+           "               data folder; FILE is written completely or not at all. An\n"
+           "               existing FILE is replaced only with --force\n"
+           "  --import-saves FILE\n"
+           "               add the saved games in FILE (written by --export-saves) to those\n"
+           "               of the data folder that the settings file names, all or nothing.\n"
+           "               A game under a name that is saved already is not imported: the\n"
+           "               saved game stays and its name is listed, unless --replace. A\n"
+           "               damaged, foreign or too big FILE is refused and changes nothing\n"
+           "  --replace    with --import-saves: an imported game replaces the saved game of\n"
+           "               the same name (letter case counting, blanks around it not), in\n"
+           "               its place in the list\n"
            "  -h, --help   show this text\n"
            "  --version    show the version\n"
            "\n"
            "The settings file is $XDG_CONFIG_HOME/QuibGame.Ini, else ~/.config/QuibGame.Ini.\n"
            "\n"
            "Exit codes: 0 success, 1 the settings file exists already or could not be written\n"
-           "(--play: the game could not be started), 2 wrong usage or a data folder that\n"
-           "cannot be named.\n";
+           "(--play: the game could not be started; --export-saves, --import-saves: no data\n"
+           "folder named, FILE exists already, was refused, or the saves could not be read\n"
+           "or written), 2 wrong usage or a data folder that cannot be named.\n";
 }
 
 // A start from the menu shows no terminal: what stops the game is said in a message box, when
@@ -92,11 +109,19 @@ int StartGame(const char* argv0, const std::vector<std::string>& gameArgs) {
 } // namespace
 
 int main(int argc, char** argv) {
-    std::string folderArg;
-    bool force = false;
+    std::string folderArg, exportFile, importFile;
+    bool force = false, replace = false;
     for (int i = 1; i < argc; ++i) {
         std::string arg = argv[i];
-        if (arg == "--play") {
+        if (arg == "--export-saves" || arg == "--import-saves") {
+            if (i + 1 == argc || !exportFile.empty() || !importFile.empty()) {
+                std::cerr << kUsageLine;
+                return quib::setup::kUsage;
+            }
+            (arg == "--export-saves" ? exportFile : importFile) = argv[++i];
+        } else if (arg == "--replace") {
+            replace = true;
+        } else if (arg == "--play") {
             // What stands in the way of the game (settings that cannot be written, a data
             // folder that is gone) is said before the game starts, with what to do; the game
             // would only say "start the setup".
@@ -121,6 +146,21 @@ int main(int argc, char** argv) {
             return quib::setup::kUsage;
         }
     }
+    const bool saves = !exportFile.empty() || !importFile.empty();
+    if (saves && !folderArg.empty()) {
+        std::cerr << "quibgame-setup: unexpected argument '" << folderArg << "'\n";
+        return quib::setup::kUsage;
+    }
+    if ((replace && importFile.empty()) || (force && !importFile.empty())) {
+        std::cerr << "quibgame-setup: " << (replace ? "--replace" : "--force")
+                  << " does not go with " << (replace ? "this command" : "--import-saves") << "\n"
+                  << kUsageLine;
+        return quib::setup::kUsage;
+    }
+    if (!exportFile.empty())
+        return quib::setup::ExportSavesTo(exportFile, force, std::cout, std::cerr);
+    if (!importFile.empty())
+        return quib::setup::ImportSavesFrom(importFile, replace, std::cout, std::cerr);
     if (folderArg.empty()) {
         std::cerr << kUsageLine;
         return quib::setup::kUsage;

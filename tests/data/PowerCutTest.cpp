@@ -10,6 +10,7 @@
 // temporary files (the next write of that file removes them).
 #include "RecordingFileOps.h"
 #include "SaveStoreFixture.h"
+#include "data/SaveTransfer.h"
 #include "data/Settings.h"
 #include "engine/HighScores.h"
 
@@ -136,6 +137,18 @@ struct PowerCutTest : SaveStoreFixture {
         EXPECT_EQ(ListedGames(), Games(later.begin() + 1, later.end()));
     }
 
+    // A saves file with the games (name, game number), exported from a folder of its own.
+    std::vector<std::uint8_t> SavesFileOf(const Games& games) {
+        const std::string own = state.DataPath;
+        state.DataPath = dir.DataPath("source");
+        for (const auto& [name, id] : games)
+            SaveAs(id, name);
+        std::vector<std::uint8_t> file = ExportSaves(state.DataPath);
+        fs::remove_all(dir / "source");
+        state.DataPath = own;
+        return file;
+    }
+
     void SaveStoreCase(const Games& before, const Games& after,
                        const std::function<void()>& op) {
         std::size_t changes = EveryPowerCut(op, [&](const Cut& cut, const DiskState& now) {
@@ -178,6 +191,27 @@ TEST_F(PowerCutTest, DeleteGameOfTheOnlyGame) {
 TEST_F(PowerCutTest, DeleteAllGames) {
     SaveThree();
     SaveStoreCase({{"Alpha", 1}, {"Beta", 2}, {"Gamma", 3}}, {}, [&] { DeleteAllGames(state); });
+}
+
+TEST_F(PowerCutTest, ImportSaves) {
+    const auto file = SavesFileOf({{"Beta", 4}, {"Delta", 5}});
+    SaveThree();
+    SaveStoreCase({{"Alpha", 1}, {"Beta", 2}, {"Gamma", 3}},
+                  {{"Alpha", 1}, {"Beta", 4}, {"Gamma", 3}, {"Delta", 5}},
+                  [&] { ImportSaves(state.DataPath, file, EqualNames::Replace); });
+}
+
+// Into a folder without save files, and into one with only the empty header file that the
+// save and load window leaves.
+TEST_F(PowerCutTest, ImportSavesIntoAFolderWithoutGames) {
+    const auto file = SavesFileOf({{"Alpha", 1}, {"Beta", 2}});
+    SaveStoreCase({}, {{"Alpha", 1}, {"Beta", 2}},
+                  [&] { ImportSaves(state.DataPath, file, EqualNames::Keep); });
+    List();
+    ASSERT_TRUE(Exists("QuibGame.Sav"));
+    ASSERT_FALSE(Exists("Items.Sav"));
+    SaveStoreCase({}, {{"Alpha", 1}, {"Beta", 2}},
+                  [&] { ImportSaves(state.DataPath, file, EqualNames::Keep); });
 }
 
 TEST_F(PowerCutTest, InsertHighScore) {
@@ -322,6 +356,7 @@ TEST_F(PowerCutTest, FolderFlushFailures) {
         std::function<void()> setUp, run;
     };
     const Games three = {{"Alpha", 1}, {"Beta", 2}, {"Gamma", 3}};
+    const auto savesFile = SavesFileOf({{"Beta", 4}, {"Delta", 5}});
     const std::vector<Op> ops = {
         {"first game", {}, {{"Alpha", 1}}, [] {}, [&] { SaveAs(1, "Alpha"); }},
         {"save over a game", three, {{"Alpha", 1}, {"Beta", 5}, {"Gamma", 3}},
@@ -329,6 +364,9 @@ TEST_F(PowerCutTest, FolderFlushFailures) {
         {"delete a game", three, {{"Alpha", 1}, {"Gamma", 3}}, [&] { SaveThree(); },
          [&] { DeleteGame(state, 2); }},
         {"delete all games", three, {}, [&] { SaveThree(); }, [&] { DeleteAllGames(state); }},
+        {"import saves", three, {{"Alpha", 1}, {"Beta", 4}, {"Gamma", 3}, {"Delta", 5}},
+         [&] { SaveThree(); },
+         [&] { ImportSaves(state.DataPath, savesFile, EqualNames::Replace); }},
     };
     auto flushes = [](const FileChange& c) { return c.kind == FileChange::SyncFolder; };
     for (const Op& op : ops) {
