@@ -101,7 +101,4 @@ ReplaceQuestion AskAsSaving(MessagePort& messages);
 // Checks a saves file completely and returns its number of games. Throws SavesFileError.
 std::uint32_t CheckSavesFile(std::span<const std::uint8_t> file);
 
-// SHA-256 of the bytes (the saves file's checksum).
-std::array<std::uint8_t, 32> Sha256(std::span<const std::uint8_t> bytes);
-
 } // namespace quib

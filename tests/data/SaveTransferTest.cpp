@@ -1,6 +1,7 @@
 // Saves files: every game of one data folder moved into another, merged by save name, and any
 // file that is not exactly what an export wrote refused with nothing changed.
 #include "data/SaveTransfer.h"
+#include "data/Sha256.h"
 #include "SaveStoreFixture.h"
 
 #include <gtest/gtest.h>
@@ -27,7 +28,7 @@ std::string Hex(const std::array<std::uint8_t, 32>& sum) {
 // The file with its checksum made to fit again, as a hostile file would be made.
 std::vector<std::uint8_t> Resealed(std::vector<std::uint8_t> file) {
     const std::size_t body = file.size() - 32;
-    const auto sum = Sha256(std::span(file).first(body));
+    const auto sum = Sha256Of(file.data(), body);
     std::copy(sum.begin(), sum.end(), file.begin() + static_cast<std::ptrdiff_t>(body));
     return file;
 }
@@ -55,7 +56,7 @@ struct SaveTransferTest : SaveStoreFixture {
     }
 };
 
-TEST(Sha256, KnownDigests) {
+TEST(Sha256, KnownDigestsAsBytes) {
     const struct {
         std::string input;
         const char* digest;
@@ -70,7 +71,7 @@ TEST(Sha256, KnownDigests) {
     };
     for (const auto& c : cases) {
         std::vector<std::uint8_t> bytes(c.input.begin(), c.input.end());
-        EXPECT_EQ(Hex(Sha256(bytes)), c.digest) << c.input.size() << " bytes";
+        EXPECT_EQ(Hex(Sha256Of(bytes.data(), bytes.size())), c.digest) << c.input.size() << " bytes";
     }
 }
 

@@ -4,7 +4,7 @@
 #include "Cli.h"
 #include "Json.h"
 #include "Publish.h"
-#include "Sha256.h"
+#include "data/Sha256.h"
 #include "ToolTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -346,9 +346,9 @@ TEST(Publish, ManifestCarriesTheSha256OfEveryListedFile) {
         {bytes(120), "7836b787757e95e58b3ca5aec90b1b004e8deba1e50e9675af9cabf1a13a04b5"},
     };
     for (const auto& k : known)
-        EXPECT_EQ(leveltool::Sha256Hex(k.in), k.digest) << k.in.size() << " bytes";
+        EXPECT_EQ(Sha256Hex(k.in), k.digest) << k.in.size() << " bytes";
     // A million bytes fed in pieces that straddle the blocks.
-    leveltool::Sha256 million;
+    Sha256 million;
     const std::string piece(997, 'a');
     for (std::size_t done = 0; done < 1000000; done += piece.size())
         million.Update(piece.data(), std::min(piece.size(), 1000000 - done));
@@ -372,16 +372,16 @@ TEST(Publish, ManifestCarriesTheSha256OfEveryListedFile) {
     std::set<std::string> named;
     for (const auto& [name, digest] : digests) {
         named.insert(name);
-        EXPECT_EQ(digest, leveltool::Sha256Hex(ReadText(demo / name))) << name;
+        EXPECT_EQ(digest, Sha256Hex(ReadText(demo / name))) << name;
     }
     EXPECT_EQ(named, listed);
-    EXPECT_EQ(digests.at("QuibPics/big.gif"), leveltool::Sha256Hex(big));
+    EXPECT_EQ(digests.at("QuibPics/big.gif"), Sha256Hex(big));
 
     big[100000] ^= 1;
     WriteText(demo / "QuibPics" / "big.gif", big);
     ASSERT_EQ(Publish(args).code, 0);
     std::map<std::string, std::string> again = ReadDigests(site);
-    EXPECT_EQ(again.at("QuibPics/big.gif"), leveltool::Sha256Hex(big));
+    EXPECT_EQ(again.at("QuibPics/big.gif"), Sha256Hex(big));
     again.erase("QuibPics/big.gif");
     std::map<std::string, std::string> unchanged = digests;
     unchanged.erase("QuibPics/big.gif");

@@ -2,7 +2,7 @@
 
 #include "Check.h"
 #include "Json.h"
-#include "Sha256.h"
+#include "data/Sha256.h"
 #include "platform/Files.h"
 
 #include <algorithm>

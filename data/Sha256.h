@@ -1,19 +1,21 @@
 #pragma once
-// SHA-256, for the site's manifest: the web player compares a file's digest with the one it
-// installed and fetches only what changed. Small and self-contained, as the content tool links
-// no crypto library.
+// SHA-256: the site manifest's digests (the web player fetches only what changed) and the saves
+// file's checksum. Small and self-contained, as neither the game nor the content tool links a
+// crypto library.
 #include <array>
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
 
-namespace quib::leveltool {
+namespace quib {
 
 class Sha256 {
 public:
     Sha256();
     void Update(const void* data, std::size_t size);
+    // The digest; the object is spent afterwards.
+    std::array<std::uint8_t, 32> Digest();
     // The digest as 64 lower-case hex digits; the object is spent afterwards.
     std::string HexDigest();
 
@@ -27,5 +29,6 @@ private:
 };
 
 std::string Sha256Hex(std::string_view bytes);
+std::array<std::uint8_t, 32> Sha256Of(const void* data, std::size_t size);
 
-} // namespace quib::leveltool
+} // namespace quib

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-namespace quib::leveltool {
+namespace quib {
 
 namespace {
 
@@ -85,7 +85,7 @@ void Sha256::Update(const void* data, std::size_t size) {
     buffered_ = size;
 }
 
-std::string Sha256::HexDigest() {
+std::array<std::uint8_t, 32> Sha256::Digest() {
     const std::uint64_t bits = length_ * 8;
     const std::uint8_t one = 0x80;
     Update(&one, 1);
@@ -96,11 +96,20 @@ std::string Sha256::HexDigest() {
     for (int i = 0; i < 8; ++i)
         tail[i] = static_cast<std::uint8_t>(bits >> (56 - 8 * i));
     Update(tail, sizeof tail);
+    std::array<std::uint8_t, 32> out{};
+    for (std::size_t i = 0; i < 8; ++i)
+        for (std::size_t j = 0; j < 4; ++j)
+            out[4 * i + j] = static_cast<std::uint8_t>(h_[i] >> (24 - 8 * j));
+    return out;
+}
+
+std::string Sha256::HexDigest() {
     static const char digits[] = "0123456789abcdef";
     std::string hex;
-    for (std::uint32_t word : h_)
-        for (int shift = 28; shift >= 0; shift -= 4)
-            hex += digits[(word >> shift) & 0xF];
+    for (std::uint8_t byte : Digest()) {
+        hex += digits[byte >> 4];
+        hex += digits[byte & 0xF];
+    }
     return hex;
 }
 
@@ -110,4 +119,10 @@ std::string Sha256Hex(std::string_view bytes) {
     return sha.HexDigest();
 }
 
-} // namespace quib::leveltool
+std::array<std::uint8_t, 32> Sha256Of(const void* data, std::size_t size) {
+    Sha256 sha;
+    sha.Update(data, size);
+    return sha.Digest();
+}
+
+} // namespace quib
