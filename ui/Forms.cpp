@@ -4,6 +4,7 @@
 #include "ui/Controls.h"
 #include "ui/Session.h"
 
+#include <QAccessible>
 #include <QCloseEvent>
 #include <QFontDatabase>
 #include <QGuiApplication>
@@ -179,7 +180,17 @@ void Form::Guard(const std::function<void()>& routine) {
 bool Form::event(QEvent* e) {
     if (e->type() == QEvent::WindowActivate)
         session_.NoteActivated(this);
-    return QWidget::event(e);
+    const bool handled = QWidget::event(e);
+    // Back from another window (a message box, a dialog) the keyboard is where it was, and Qt
+    // tells no focus: a screen reader would name the window alone. The control that has the
+    // keyboard is told again, with its description (on the main window: the question).
+    if (e->type() == QEvent::WindowActivate) {
+        if (QWidget* focused = focusWidget(); focused && focused->isVisible()) {
+            QAccessibleEvent told(focused, QAccessible::Focus);
+            QAccessible::updateAccessibility(&told);
+        }
+    }
+    return handled;
 }
 
 void Form::changeEvent(QEvent* e) {
