@@ -4,6 +4,7 @@
 
 #include <QAccessibleWidget>
 #include <QLabel>
+#include <QTimer>
 #include <QVariant>
 
 namespace quib {
@@ -162,8 +163,11 @@ void Announce(QWidget* window, const QString& text) {
     // hidden, so the reader never hears a half-changed one.
     announcer->hide();
     announcer->setAccessibleName(text.trimmed());
-    if (window->isVisible())
-        announcer->show();
+    if (!window->isVisible())
+        return;
+    announcer->show();
+    // Hidden again soon: a shown child would be shown, and spoken, again with its window.
+    QTimer::singleShot(1000, announcer, &QWidget::hide);
 }
 
 } // namespace quib

@@ -13,12 +13,18 @@ launcher=/usr/libexec/at-spi-bus-launcher
 registry=/usr/libexec/at-spi2-registryd
 python=/usr/bin/python3
 
+# Where the tests install their packages themselves (scripts/test), a missing tool is a failure.
+missing() {
+    if [ -n "${QUIB_ORCA_E2E_REQUIRED:-}" ]; then echo "$1 missing"; exit 1; fi
+    echo "$1 missing: skipped"; exit 77
+}
+
 if [ -z "${QUIB_ORCA_INNER:-}" ]; then
     for tool in xvfb-run dbus-run-session openbox xdotool import "$launcher" "$registry" \
                 "$python" /usr/bin/orca; do
-        command -v "$tool" >/dev/null || { echo "$tool missing: skipped"; exit 77; }
+        command -v "$tool" >/dev/null || missing "$tool"
     done
-    "$python" -c 'import pyatspi' 2>/dev/null || { echo "python3-pyatspi missing: skipped"; exit 77; }
+    "$python" -c 'import pyatspi' 2>/dev/null || missing python3-pyatspi
     work=$(mktemp -d)
     trap 'rm -rf "$work"' EXIT
     mkdir -p "$work/cfg" "$work/orca" "$shots"
