@@ -36,12 +36,26 @@ def shot(name):
                    stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, check=False)
 
 
+def xdotool(*args):
+    subprocess.run(["xdotool", *args], check=False)
+
+
 def press(*keys):
     for k in keys:
         if k.startswith("type:"):
-            subprocess.run(["xdotool", "type", "--delay", "60", k[5:]], check=False)
+            xdotool("type", "--delay", "60", k[5:])
+        elif "+" in k:
+            # The modifier held a moment around the key, as a hand does: the toolkit hands each
+            # key event to the screen reader and waits up to 100 ms for it, and on a busy machine
+            # a modifier let go within milliseconds can reach the game before the key.
+            modifier, key = k.split("+")
+            xdotool("keydown", modifier)
+            time.sleep(0.15)
+            xdotool("key", key)
+            time.sleep(0.15)
+            xdotool("keyup", modifier)
         else:
-            subprocess.run(["xdotool", "key", k], check=False)
+            xdotool("key", k)
         time.sleep(0.35)
 
 
@@ -140,7 +154,9 @@ try:
     step("Aufgeben: GAME OVER", ["shift+Tab", "space", "alt+a"], ["GAME OVER"])
 
     # The high scores with the new entry's rating, the current rating, the statistics.
-    step("Alt+O, H: HighScore", ["alt+o", "h"], ["HighScore"])
+    # A menu takes its letter once it is open: its first item is spoken then.
+    step("Alt+O: Optionen", ["alt+o"], ["HighScore betrachten"])
+    step("H: HighScore", ["h"], ["HighScore dialog"])
     step("Pfeil nach unten zweimal: der Eintrag mit Bewertung", ["Down", "Down"],
          ["Blindfisch", "Ein Toaster hat mehr Einstellungen als Du"], shot_name="4-highscore")
     step("Alt+O: zurück", ["alt+o"], ["DEMOVERSION"])
@@ -148,11 +164,13 @@ try:
          ["Aktuelle Bewertung", "Ein Toaster hat mehr Einstellungen als Du"],
          shot_name="5-rating")
     step("Alt+O: zurück", ["alt+o"], ["DEMOVERSION"])
-    step("Alt+O, S: Statistik", ["alt+o", "s"], ["Statistik", "Mal gespielt", "Sekunden"])
+    step("Alt+O: Optionen", ["alt+o"], ["HighScore betrachten"])
+    step("S: Statistik", ["s"], ["Statistik", "Mal gespielt", "Sekunden"])
     step("Alt+O: zurück", ["alt+o"], ["DEMOVERSION"])
 
     # Quit: the question, the goodbye.
-    step("Alt+D, B: Beenden?", ["alt+d", "b"], ["Willst Du das Spiel wirklich verlassen?"])
+    step("Alt+D: Datei", ["alt+d"], ["Neues Spiel beginnen"])
+    step("B: Beenden?", ["b"], ["Willst Du das Spiel wirklich verlassen?"])
     step("Alt+J: Abschied", ["alt+j"], ["Danke fürs Spielen"])
     press("Return")
     for _ in range(50):
