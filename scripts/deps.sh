@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that building, testing and running need, when any is missing.
 # Sourced by scripts/play and scripts/test. Besides the build: the Wayland platform plugin and a
-# headless compositor (sway, wtype, grim) for the Wayland run, the accessibility bus and its Python
-# client for the screen-reader run, lintian for the package test, and x11-utils (xmessage, xprop)
-# for the second-start run.
+# headless compositor (sway, wtype, grim) for the Wayland run, the accessibility bus, its Python
+# client and a screen reader (Orca; no speech server runs in the tests) for the screen-reader
+# runs, lintian for the package test, and x11-utils (xmessage, xprop) for the second-start run.
 quib_install_deps() {
     local pkgs=(build-essential cmake qt6-base-dev qt6-base-dev-tools libgl-dev libgtest-dev
                 libgmock-dev googletest libbenchmark-dev qt6-translations-l10n xvfb xauth xdotool
@@ -11,7 +11,7 @@ quib_install_deps() {
                 desktop-file-utils appstream openbox libgraphviz-dev libgvc6
                 clang libclang-rt-14-dev python3
                 qt6-wayland sway wtype grim
-                dbus at-spi2-core python3-pyatspi
+                dbus at-spi2-core python3-pyatspi orca speech-dispatcher
                 lintian
                 x11-utils)
     quib_install_packages "${pkgs[@]}"

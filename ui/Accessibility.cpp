@@ -4,6 +4,7 @@
 
 #include <QAccessibleWidget>
 #include <QLabel>
+#include <QTimer>
 #include <QVariant>
 
 namespace quib {
@@ -11,6 +12,7 @@ namespace quib {
 namespace {
 
 constexpr const char* kReadable = "quibReadable";
+constexpr const char* kAnnouncer = "quibAnnouncer";
 
 // A window of ours. Plain widgets are "fillers" to AT-SPI; screen readers announce frames and
 // dialogs. The start and main windows are the program's frames, every other window a dialog.
@@ -90,12 +92,28 @@ class ReadableLabel : public QAccessibleWidget, public QAccessibleTextInterface 
     QString Caption() const { return static_cast<const QLabel*>(widget())->text(); }
 };
 
+// The window's announcer: a notification, which screen readers speak as it is shown. The text
+// is its name; it has no caption, so nothing is drawn.
+class AnnouncerAccessible : public QAccessibleWidget {
+  public:
+    explicit AnnouncerAccessible(QWidget* announcer)
+        : QAccessibleWidget(announcer, QAccessible::Notification) {}
+
+    QString text(QAccessible::Text t) const override {
+        if (t == QAccessible::Name)
+            return widget()->accessibleName();
+        return QAccessibleWidget::text(t);
+    }
+};
+
 QAccessibleInterface* Factory(const QString&, QObject* object) {
     auto* widget = qobject_cast<QWidget*>(object);
     if (!widget)
         return nullptr;
     if (dynamic_cast<Form*>(widget))
         return new FormAccessible(widget);
+    if (widget->property(kAnnouncer).toBool())
+        return new AnnouncerAccessible(widget);
     if (auto* label = qobject_cast<QLabel*>(widget); label && label->property(kReadable).toBool())
         return new ReadableLabel(label);
     return nullptr;
@@ -124,6 +142,32 @@ void MakeReadable(QLabel* label, const QString& name) {
 void Describe(QWidget* control, const QString& description) {
     if (control->accessibleDescription() != description)
         control->setAccessibleDescription(description);
+}
+
+void Announce(QWidget* window, const QString& text) {
+    if (!window || text.trimmed().isEmpty())
+        return;
+    auto* announcer = window->findChild<QWidget*>(QLatin1String(kAnnouncer),
+                                                  Qt::FindDirectChildrenOnly);
+    if (!announcer) {
+        announcer = new QWidget(window);
+        announcer->setObjectName(QLatin1String(kAnnouncer));
+        announcer->setProperty(kAnnouncer, true);
+        // Takes no room, no click and no keyboard: it exists for the screen reader alone.
+        announcer->setGeometry(0, 0, 0, 0);
+        announcer->setAttribute(Qt::WA_TransparentForMouseEvents);
+        announcer->setFocusPolicy(Qt::NoFocus);
+        announcer->hide();
+    }
+    // Each announcement is a new showing of the notification; the name is set while it is
+    // hidden, so the reader never hears a half-changed one.
+    announcer->hide();
+    announcer->setAccessibleName(text.trimmed());
+    if (!window->isVisible())
+        return;
+    announcer->show();
+    // Hidden again soon: a shown child would be shown, and spoken, again with its window.
+    QTimer::singleShot(1000, announcer, &QWidget::hide);
 }
 
 } // namespace quib

@@ -22,4 +22,10 @@ void MakeReadable(QLabel* label, const QString& name);
 // a screen reader speaks for the focused control).
 void Describe(QWidget* control, const QString& description);
 
+// Tells a screen reader `text` at once, wherever the keyboard is: for news that comes while the
+// focus stays put (a new question after Space on "Antworten", a saved game). Qt 6.4 sends a
+// description change without the new text, which screen readers then cannot speak; a
+// notification that is shown is spoken with its name.
+void Announce(QWidget* window, const QString& text);
+
 } // namespace quib

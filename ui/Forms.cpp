@@ -4,9 +4,12 @@
 #include "ui/Controls.h"
 #include "ui/Session.h"
 
+#include <QAccessible>
 #include <QCloseEvent>
 #include <QFontDatabase>
 #include <QGuiApplication>
+#include <QListView>
+#include <QMenuBar>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScreen>
@@ -179,7 +182,21 @@ void Form::Guard(const std::function<void()>& routine) {
 bool Form::event(QEvent* e) {
     if (e->type() == QEvent::WindowActivate)
         session_.NoteActivated(this);
-    return QWidget::event(e);
+    const bool handled = QWidget::event(e);
+    // Back from another window (a message box, a dialog) the keyboard is where it was, and Qt
+    // tells no focus: a screen reader would name the window alone. The control that has the
+    // keyboard is told again, with its description (on the main window: the question).
+    // The menu bar has the keyboard only for a moment after Alt, and is not told.
+    QWidget* focused = focusWidget();
+    if (e->type() == QEvent::WindowActivate && focused && focused->isVisible() &&
+        !qobject_cast<QMenuBar*>(focused)) {
+        QAccessibleEvent told(focused, QAccessible::Focus);
+        // In a list the entry that has the keyboard is told, as Qt does when it moves.
+        if (auto* list = qobject_cast<QListView*>(focused); list && list->currentIndex().isValid())
+            told.setChild(list->currentIndex().row());
+        QAccessible::updateAccessibility(&told);
+    }
+    return handled;
 }
 
 void Form::changeEvent(QEvent* e) {

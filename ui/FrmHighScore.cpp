@@ -107,8 +107,11 @@ void FrmHighScore::lstHighScore_Click() {
     case logic::LineRating::Kind::Unchanged:
         break;
     }
-    // The keyboard stays on the list: the rating of the selected entry is read there.
+    // The keyboard stays on the list: the rating of the selected entry is read there, and
+    // announced, as a description change alone is not spoken.
     Describe(lstHighScore, Label->text());
+    if (shown.kind == logic::LineRating::Kind::Shown)
+        Announce(this, Label->text());
 }
 
 void FrmHighScore::cmdLöschen_Click() {

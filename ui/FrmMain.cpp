@@ -8,8 +8,11 @@
 #include "ui/QtPorts.h"
 #include "ui/Session.h"
 
+#include <QFocusEvent>
 #include <QIcon>
 #include <QVBoxLayout>
+
+#include <utility>
 
 namespace quib {
 
@@ -111,6 +114,7 @@ void FrmMain::WireEvents() {
                 [this, routine] { Guard([this, routine] { (this->*routine)(); }); });
     };
     on(cmdAntworten, &QPushButton::clicked, &FrmMain::cmdAntworten_Click);
+    cmdAntworten->installEventFilter(this);
     // On every change of the view switch, not only on clicks: the toggle action of a screen
     // reader switches it without a click.
     connect(Option1, &QRadioButton::toggled, this, [this](bool on) {
@@ -128,6 +132,13 @@ void FrmMain::WireEvents() {
                 Guard([this, i] { Opt_Click(i); });
         });
     }
+}
+
+bool FrmMain::eventFilter(QObject* watched, QEvent* e) {
+    if (watched == cmdAntworten && e->type() == QEvent::FocusIn &&
+        static_cast<QFocusEvent*>(e)->reason() == Qt::ShortcutFocusReason)
+        questionToldByFocus_ = true;
+    return Form::eventFilter(watched, e);
 }
 
 void FrmMain::Form_Load() {
@@ -163,11 +174,14 @@ void FrmMain::CloseBoxPressed() {
 
 void FrmMain::cmdAntworten_Click() {
     AnswerQuestion(session_.game, *this, session_.messages);
+    // A refused answer leaves the question as it is; the next one is the player's own.
+    questionToldByFocus_ = false;
 }
 
 void FrmMain::Opt_Click(int) {
     if (chkKlick->isChecked())
         AnswerQuestion(session_.game, *this, session_.messages);
+    questionToldByFocus_ = false;
 }
 
 void FrmMain::Option1_Click() {
@@ -204,6 +218,10 @@ void FrmMain::SetQuestionText(const std::string& text) {
     for (OptionButton* option : Opt)
         Describe(option, told);
     Describe(cmdAntworten, told);
+    // A change of the description alone is not spoken (see Announce): where the keyboard stays
+    // put, as after Space on "Antworten" or a new game, the new question is announced.
+    if (!std::exchange(questionToldByFocus_, false) && isVisible())
+        Announce(this, told);
 }
 
 PictureLoadResult FrmMain::LoadPicture(const std::filesystem::path& file) {
@@ -275,6 +293,8 @@ void FrmMain::FocusAnswerButton() {
     // The answer button is described by the question, which changes right after this: the
     // focus lands without the old question, and the new one is read as the description changes.
     Describe(cmdAntworten, QString());
+    if (!cmdAntworten->hasFocus())
+        questionToldByFocus_ = true;
     cmdAntworten->setFocus();
 }
 

@@ -77,8 +77,13 @@ class FrmMain : public Form, public MainView {
     // A command of the menu, decided by the window logic.
     void RunCommand(logic::MenuCommand command);
     void WireEvents();
+    bool eventFilter(QObject* watched, QEvent* e) override;
 
     QWidget* client_ = nullptr;
+    // Set when the keyboard has just moved to "Antworten" for an answer (its shortcut, or the
+    // rules after a click on an answer): the screen reader reads the new question with the
+    // focus then, and it is not announced a second time.
+    bool questionToldByFocus_ = false;
     // Set while the rules change the answer options, so that only the player's selection
     // counts as a click on an answer.
     bool settingAnswers_ = false;

@@ -215,8 +215,12 @@ void FrmSAV::Finish(const logic::SaveStep& step, const QString& typed) {
     if (step.clearText)
         txtSAV->clear();
     // Nothing on the screen moves where the keyboard is: a screen reader is told here.
-    if (step.saved)
-        Describe(txtSAV, QStringLiteral("Gespeichert: ") + typed.trimmed());
+    if (step.saved) {
+        const QString saved = QStringLiteral("Gespeichert: ") + typed.trimmed();
+        Describe(txtSAV, saved);
+        // The description change alone is not spoken.
+        Announce(this, saved);
+    }
     if (step.loaded) {
         cmdSchliessen->setEnabled(true);
         Describe(cmdSchliessen, QStringLiteral("Spiel geladen"));
@@ -271,7 +275,11 @@ void FrmSAV::lstSAV_Click() {
 void FrmSAV::cmdLöschen_Click() {
     const int row = SelectedRow();
     const std::string entry = row >= 0 ? names_->Text(row).toStdString() : std::string();
+    const int listed = names_->rowCount();
     Finish(logic_.Delete(row, entry, session_.messages), QString());
+    // Nothing on the screen moves where the keyboard is: a screen reader is told here.
+    if (names_->rowCount() < listed)
+        Announce(this, QStringLiteral("Gelöscht: ") + QString::fromStdString(entry).trimmed());
 }
 
 void FrmSAV::cmdAllesLöschen_Click() {

@@ -14,6 +14,7 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QMessageBox>
+#include <QTest>
 #include <QTimer>
 
 namespace quib::test {
@@ -34,6 +35,19 @@ QString ReadText(QObject* o) {
 }
 
 class ScreenReader : public UiTest {};
+
+// What the window's announcer tells right now: its name while it is shown as a notification,
+// else nothing.
+QString Announced(QWidget* window) {
+    auto* announcer =
+        window->findChild<QWidget*>(QStringLiteral("quibAnnouncer"), Qt::FindDirectChildrenOnly);
+    if (!announcer || !announcer->isVisible())
+        return {};
+    QAccessibleInterface* iface = Iface(announcer);
+    if (!iface || iface->role() != QAccessible::Notification)
+        return QStringLiteral("<not a notification>");
+    return iface->text(QAccessible::Name);
+}
 
 TEST_F(ScreenReader, WindowsAreFramesOrDialogsWithNamesThatTellThemApart) {
     StartRun();
@@ -91,6 +105,53 @@ TEST_F(ScreenReader, AfterAnAnswerTheNewQuestionIsTheDescriptionWhereTheKeyboard
     EXPECT_EQ(DescriptionOf(main->cmdAntworten), QStringLiteral("Frage zwei?"));
     EXPECT_EQ(DescriptionOf(main->Opt[0]), QStringLiteral("Frage zwei?"));
     EXPECT_EQ(ReadText(main->lblFrage).trimmed(), QStringLiteral("Frage zwei?"));
+}
+
+// A description change alone is not spoken by screen readers under Qt 6.4: the new question is
+// announced where the keyboard stays put, and not a second time where the keyboard moves to
+// "Antworten" for the answer (the focus reads it there).
+struct AnswerCase {
+    const char* how;
+    Qt::FocusReason reason;
+    const char* announced;
+};
+
+class QuestionAnnounced : public UiTest, public ::testing::WithParamInterface<AnswerCase> {};
+
+TEST_P(QuestionAnnounced, WhereTheKeyboardStaysPut) {
+    StartGame();
+    FrmMain* main = session->frmMain.get();
+    // The keyboard is the window's only while it is the active one.
+    main->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(main));
+    main->SetAnswerSelected(1, true);
+    main->cmdAntworten->setFocus(GetParam().reason);
+    ASSERT_TRUE(main->cmdAntworten->hasFocus());
+    main->cmdAntworten->click();
+    ASSERT_EQ(DescriptionOf(main->cmdAntworten), QStringLiteral("Frage zwei?"));
+    EXPECT_EQ(Announced(main), QString::fromUtf8(GetParam().announced));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    ScreenReader, QuestionAnnounced,
+    ::testing::Values(AnswerCase{"SpaceOnTheFocusedButton", Qt::TabFocusReason, "Frage zwei?"},
+                      AnswerCase{"TheButtonsShortcut", Qt::ShortcutFocusReason, ""}),
+    [](const ::testing::TestParamInfo<AnswerCase>& info) { return std::string(info.param.how); });
+
+TEST_F(ScreenReader, SavingAndDeletingAreAnnounced) {
+    StartGame();
+    ChooseMenuItem(&FrmMain::mnuDateiSichern);
+    FrmSAV* sav = session->frmSAV.get();
+    sav->txtSAV->setText(QStringLiteral("Erstes "));
+    sav->cmdOK->click();
+    EXPECT_EQ(Announced(sav), QStringLiteral("Gespeichert: Erstes"));
+    // Nothing is deleted without a selection, and nothing is told.
+    sav->cmdLöschen->click();
+    EXPECT_EQ(Announced(sav), QStringLiteral("Gespeichert: Erstes"));
+    sav->lstSAV->setCurrentIndex(sav->lstSAV->model()->index(0, 0));
+    sav->cmdLöschen->click();
+    EXPECT_EQ(sav->lstSAV->model()->rowCount(), 0);
+    EXPECT_EQ(Announced(sav), QStringLiteral("Gelöscht: Erstes"));
 }
 
 TEST_F(ScreenReader, ValuesAreReadWithTheirCaptionsAndHiddenAnswersByNoGroupTitle) {
