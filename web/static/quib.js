@@ -1,11 +1,75 @@
-// The web player's start: every control wired to its window's adapter, the keys and window
-// activation to the desk, then the host loaded, the saved data claimed and installed, and the
-// start window shown. Loaded last: it uses the names the page's other scripts define.
+// The web player's start: the start window shown as soon as its picture is there (it is the
+// page's own markup), while the host loads, the saved data is claimed and installed beside it;
+// then every control wired to its window's adapter, the keys and window activation to the desk.
+// Loaded last of the page's scripts: it uses the names the others define.
 'use strict';
+
+// ---------- the start window before the host ----------
+
+// When the start window came into sight (performance.now()): its timer counts from then.
+let introShownAt = 0;
+let startFailed = false;
+
+// For the tests and the benchmark: the start window's picture on screen, and its choices shown.
+quib.pictureMs = 0;
+quib.choicesMs = 0;
+
+// Until the host has booted, the keys are held back and kept from the browser (F5 would reload
+// the page, Tab leave it); they go to the window manager in order once it runs the window.
+let holdingKeys = true;
+let heldKeys = [];
+function holdKey(e) {
+  if (!holdingKeys) return;
+  e.preventDefault();
+  e.stopPropagation();
+  if (e.type === 'keydown') {
+    const { key, code, shiftKey, altKey, ctrlKey, metaKey } = e;
+    heldKeys.push({ key, code, shiftKey, altKey, ctrlKey, metaKey });
+  }
+}
+window.addEventListener('keydown', holdKey, true);
+window.addEventListener('keyup', holdKey, true);
+
+function replayHeldKeys() {
+  const keys = heldKeys;
+  heldKeys = [];
+  for (const k of keys) onKey({ ...k, preventDefault() {} });
+}
+
+// The start window as the page has it (its picture, frame and title written in at build time),
+// shown when its picture has arrived and is decoded, so that both come into sight together. The
+// window manager takes it over when the host is up.
+function showStartWindow() {
+  layout();
+  const win = $('frmIntro');
+  const show = () => {
+    if (introShownAt || startFailed) return;
+    // Said to screen readers, no longer in sight: the window is the sign of the loading.
+    $('loading').classList.add('sr');
+    win.hidden = false;
+    centre(win);
+    raise(win);
+    introShownAt = performance.now();
+    requestAnimationFrame(() => { quib.pictureMs = performance.now(); });
+  };
+  // A picture that cannot be shown does not keep the window back.
+  $('imgIntro').decode().then(show, show);
+}
+
+// The host's module factory. Its script is added here rather than in the page, so that it never
+// keeps the start window waiting; the page's head has asked for it (and the .wasm) already.
+function hostScript() {
+  return new Promise((resolve, reject) => {
+    const script = document.createElement('script');
+    script.src = 'quibgame.js';
+    script.addEventListener('load', () => resolve(QuibModule));
+    script.addEventListener('error', () => reject(new Error('quibgame.js')));
+    document.body.append(script);
+  });
+}
 
 function wire() {
   buildIntro();
-  layout();
   setupMenus();
   $('introOK').addEventListener('click', introOK);
   jokeBoxes.forEach((id) => $(id).addEventListener('input', jokeInput));
@@ -71,14 +135,15 @@ function wire() {
 }
 
 async function start() {
-  M = await QuibModule();
+  const host = hostScript();
+  showStartWindow();
+  M = await (await host)();
   quib.state = () => M.mainState();
   // For the benchmark: the host and the main window's drawing.
   quib.host = M;
   quib.render = render;
   // Settles when the windows have finished what the last event started.
   quib.idle = () => Promise.all([savActivation, syncChain]);
-  wire();
   if (!(await claimData()))
     throw new Error(pageText('otherPage'));
   M.FS.mkdir('/quib');
@@ -87,6 +152,11 @@ async function start() {
   mkdirs('/quib/data');
   mkdirs('/quib/config');
   await installData();
+  // Wired only now: a click into the start window shown meanwhile is not yet the window
+  // manager's to hear of (it shows and activates the window itself below).
+  wire();
+  // The boot's message boxes take the keys themselves.
+  holdingKeys = false;
   const booted = await decide(() => M.boot());
   quib.bootMs = performance.now();
   $('loading').hidden = true;
@@ -95,22 +165,43 @@ async function start() {
     return;
   }
   await showWindow('frmIntro');
-  // The start window's timer runs for the whole visit: it counts the seconds played.
+  if (!introShownAt) introShownAt = performance.now();
+  replayHeldKeys();
+  startTimer();
+}
+
+// The start window's timer runs for the whole visit: it counts the seconds played. It has run
+// since the window came into sight: the ticks due by now are counted at once (the choices appear
+// with the last of them when the host took longer than their three seconds), the rest at its pace.
+function startTimer() {
   let ticks = 0;
-  setInterval(() => {
+  const tick = () => {
     if (quib.ended) return;
     if (++ticks % COUNTERS_EVERY_TICKS === 0) saveCounters();
     if (M.introTick()) {
       revealChoices();
+      quib.choicesMs = performance.now();
       $('frmIntro').focus();
     }
     if (!$('frmStatistik').hidden) statistics(false);
-  }, introTexts.tickMs);
+  };
+  const every = introTexts.tickMs;
+  const due = Math.floor((performance.now() - introShownAt) / every);
+  for (let i = 0; i < due; ++i) tick();
+  setTimeout(() => {
+    tick();
+    setInterval(tick, every);
+  }, Math.max(0, introShownAt + (due + 1) * every - performance.now()));
 }
 
 quib.ready = start().catch((e) => {
   console.error(e);
+  startFailed = true;
+  holdingKeys = false;
   releaseData();
+  // The failure is said in the start window's place.
+  $('frmIntro').hidden = true;
+  $('loading').classList.remove('sr');
   $('loading').hidden = false;
   $('loading').textContent = pageText('loadFailed', e && e.message ? e.message : String(e));
   throw e;
