@@ -606,6 +606,18 @@ try {
   await page.evaluate(() => window.quib.ready);
   delays.clear();
   await visible('#introOK');
+  // Before any script has run, the start window stands where the script then places it.
+  const placed = (p) => p.$eval('#frmIntro', (w) => {
+    const r = w.getBoundingClientRect();
+    return [r.left, r.top, r.width, r.height];
+  });
+  const noScript = await browser.newPage();
+  await noScript.setJavaScriptEnabled(false);
+  await noScript.goto(base, { waitUntil: 'load' });
+  const [markup, scripted] = [await placed(noScript), await placed(page)];
+  await noScript.close();
+  check(markup.every((v, i) => Math.abs(v - scripted[i]) <= 1),
+    `the start window stands in the markup where the script places it: ${markup} / ${scripted}`);
   check(await page.$eval('#loading', (e) => e.hidden), 'the loading status is gone with the engine up');
   await chooseStart(1);
   await visible('#frmDaten');

@@ -1,5 +1,5 @@
-// The web player's start: the start window shown as soon as its picture is there (it is the
-// page's own markup), while the host loads, the saved data is claimed and installed beside it;
+// The web player's start: the start window on show with its picture from the page's own markup,
+// while the host loads and the saved data is claimed and installed beside it;
 // then every control wired to its window's adapter, the keys and window activation to the desk.
 // Loaded last of the page's scripts: it uses the names the others define.
 'use strict';
@@ -8,7 +8,6 @@
 
 // When the start window came into sight (performance.now()): its timer counts from then.
 let introShownAt = 0;
-let startFailed = false;
 
 // For the tests and the benchmark: the start window's picture on screen, and its choices shown.
 quib.pictureMs = 0;
@@ -36,35 +35,43 @@ function replayHeldKeys() {
   for (const k of keys) onKey({ ...k, preventDefault() {} });
 }
 
-// The start window as the page has it (its picture, frame and title written in at build time),
-// shown when its picture has arrived and is decoded, so that both come into sight together. The
-// window manager takes it over when the host is up.
+// The start window is in sight from the page's markup (its picture, frame and title written in
+// at build time, centred by the style sheet): here it is placed as the window manager places
+// windows, and its timer counts from when its picture is there. The window manager takes it over
+// when the host is up.
 function showStartWindow() {
   layout();
   const win = $('frmIntro');
-  const show = () => {
-    if (introShownAt || startFailed) return;
-    // Said to screen readers, no longer in sight: the window is the sign of the loading.
-    $('loading').classList.add('sr');
-    win.hidden = false;
-    centre(win);
-    raise(win);
+  win.classList.remove('early');
+  win.hidden = false;
+  centre(win);
+  raise(win);
+  const img = $('imgIntro');
+  const seen = () => {
+    if (introShownAt) return;
     introShownAt = performance.now();
     requestAnimationFrame(() => { quib.pictureMs = performance.now(); });
   };
-  // A picture that cannot be shown does not keep the window back.
-  $('imgIntro').decode().then(show, show);
+  // A picture that cannot be loaded does not hold the timer back.
+  if (img.complete) seen();
+  else {
+    img.addEventListener('load', seen, { once: true });
+    img.addEventListener('error', seen, { once: true });
+  }
 }
 
-// The host's module factory. Its script is added here rather than in the page, so that it never
-// keeps the start window waiting; the page's head has asked for it (and the .wasm) already.
+// The host's module factory. Its script is added here rather than in the page, after the next
+// frame: the start window, when its picture is there already, is drawn before the host's code
+// takes the page's thread. The page's head has asked for it (and the .wasm) at once.
 function hostScript() {
   return new Promise((resolve, reject) => {
-    const script = document.createElement('script');
-    script.src = 'quibgame.js';
-    script.addEventListener('load', () => resolve(QuibModule));
-    script.addEventListener('error', () => reject(new Error('quibgame.js')));
-    document.body.append(script);
+    requestAnimationFrame(() => setTimeout(() => {
+      const script = document.createElement('script');
+      script.src = 'quibgame.js';
+      script.addEventListener('load', () => resolve(QuibModule));
+      script.addEventListener('error', () => reject(new Error('quibgame.js')));
+      document.body.append(script);
+    }));
   });
 }
 
@@ -135,9 +142,8 @@ function wire() {
 }
 
 async function start() {
-  const host = hostScript();
   showStartWindow();
-  M = await (await host)();
+  M = await (await hostScript())();
   quib.state = () => M.mainState();
   // For the benchmark: the host and the main window's drawing.
   quib.host = M;
@@ -196,7 +202,6 @@ function startTimer() {
 
 quib.ready = start().catch((e) => {
   console.error(e);
-  startFailed = true;
   holdingKeys = false;
   releaseData();
   // The failure is said in the start window's place.
