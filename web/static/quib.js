@@ -1,17 +1,14 @@
-// The web player's start: the start window on show with its picture from the page's own markup,
-// while the host loads and the saved data is claimed and installed beside it;
-// then every control wired to its window's adapter, the keys and window activation to the desk.
-// Loaded last of the page's scripts: it uses the names the others define.
+// The web player's start: the start window on show with its picture from the page's own markup
+// while the host loads and the saved data is claimed and installed beside it; then every control
+// wired to its window's adapter, the keys and window activation to the desk, and the start window
+// handed to the window manager. Loaded last of the page's scripts: it uses the names the others
+// define.
 'use strict';
 
 // ---------- the start window before the host ----------
 
 // When the start window came into sight (performance.now()): its timer counts from then.
 let introShownAt = 0;
-
-// For the tests and the benchmark: the start window's picture on screen, and its choices shown.
-quib.pictureMs = 0;
-quib.choicesMs = 0;
 
 // Until the host has booted, the keys are held back and kept from the browser (F5 would reload
 // the page, Tab leave it); they go to the window manager in order once it runs the window.
@@ -43,15 +40,10 @@ function showStartWindow() {
   layout();
   const win = $('frmIntro');
   win.classList.remove('early');
-  win.hidden = false;
   centre(win);
   raise(win);
   const img = $('imgIntro');
-  const seen = () => {
-    if (introShownAt) return;
-    introShownAt = performance.now();
-    requestAnimationFrame(() => { quib.pictureMs = performance.now(); });
-  };
+  const seen = () => { if (!introShownAt) introShownAt = performance.now(); };
   // A picture that cannot be loaded does not hold the timer back.
   if (img.complete) seen();
   else {
@@ -62,16 +54,19 @@ function showStartWindow() {
 
 // The host's module factory. Its script is added here rather than in the page, after the next
 // frame: the start window, when its picture is there already, is drawn before the host's code
-// takes the page's thread. The page's head has asked for it (and the .wasm) at once.
+// takes the page's thread. The page has asked for it (and the .wasm) behind its own scripts. A
+// page opened in the background draws no frames: it loads at once.
 function hostScript() {
   return new Promise((resolve, reject) => {
-    requestAnimationFrame(() => setTimeout(() => {
+    const add = () => {
       const script = document.createElement('script');
       script.src = 'quibgame.js';
       script.addEventListener('load', () => resolve(QuibModule));
       script.addEventListener('error', () => reject(new Error('quibgame.js')));
       document.body.append(script);
-    }));
+    };
+    if (document.visibilityState === 'visible') requestAnimationFrame(() => setTimeout(add));
+    else setTimeout(add);
   });
 }
 
@@ -186,7 +181,6 @@ function startTimer() {
     if (++ticks % COUNTERS_EVERY_TICKS === 0) saveCounters();
     if (M.introTick()) {
       revealChoices();
-      quib.choicesMs = performance.now();
       $('frmIntro').focus();
     }
     if (!$('frmStatistik').hidden) statistics(false);
