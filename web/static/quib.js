@@ -52,21 +52,24 @@ function showStartWindow() {
   }
 }
 
-// The host's module factory. Its script is added here rather than in the page, after the next
-// frame: the start window, when its picture is there already, is drawn before the host's code
-// takes the page's thread. The page has asked for it (and the .wasm) behind its own scripts. A
-// page opened in the background draws no frames: it loads at once.
+// After the next frame: the start window of the markup is drawn before the page's script and the
+// host's code take the page's thread. A page opened in the background draws no frames: at once.
+function afterNextFrame() {
+  return new Promise((resolve) => {
+    if (document.visibilityState === 'visible') requestAnimationFrame(() => setTimeout(resolve));
+    else setTimeout(resolve);
+  });
+}
+
+// The host's module factory. Its script is added here rather than in the page (which has asked
+// for it, and the .wasm, behind its own scripts), so that it never comes before the start window.
 function hostScript() {
   return new Promise((resolve, reject) => {
-    const add = () => {
-      const script = document.createElement('script');
-      script.src = 'quibgame.js';
-      script.addEventListener('load', () => resolve(QuibModule));
-      script.addEventListener('error', () => reject(new Error('quibgame.js')));
-      document.body.append(script);
-    };
-    if (document.visibilityState === 'visible') requestAnimationFrame(() => setTimeout(add));
-    else setTimeout(add);
+    const script = document.createElement('script');
+    script.src = 'quibgame.js';
+    script.addEventListener('load', () => resolve(QuibModule));
+    script.addEventListener('error', () => reject(new Error('quibgame.js')));
+    document.body.append(script);
   });
 }
 
@@ -137,6 +140,7 @@ function wire() {
 }
 
 async function start() {
+  await afterNextFrame();
   showStartWindow();
   M = await (await hostScript())();
   quib.state = () => M.mainState();
