@@ -203,6 +203,8 @@ async function watchKeys() {
   });
 }
 async function keysKept(what) {
+  // The keys are recorded from a timer of the page, which a busy machine may hold back a while.
+  await page.waitForFunction(() => window.keysSeen.length > 0, { timeout: 5000 }).catch(() => {});
   await sleep(10);
   const seen = await page.evaluate(() => window.keysSeen.splice(0));
   check(seen.length > 0 && seen.every(([, blocked]) => blocked), `${what}: ${JSON.stringify(seen)} kept from the browser`);
