@@ -61,8 +61,9 @@ function afterNextFrame() {
   });
 }
 
-// The host's module factory. Its script is added here rather than in the page (which has asked
-// for it, and the .wasm, behind its own scripts), so that it never comes before the start window.
+// The host's module factory. Its script is added here rather than in the page, so that it and its
+// .wasm are asked for only once the start window is drawn: fetched earlier (preloaded), they held
+// back the picture of a first visit in the benchmark, and the window's timer gives them time.
 function hostScript() {
   return new Promise((resolve, reject) => {
     const script = document.createElement('script');
