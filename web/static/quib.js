@@ -143,6 +143,8 @@ function wire() {
 async function start() {
   await afterNextFrame();
   showStartWindow();
+  // The saved data is claimed while the host loads.
+  const claimed = claimData();
   M = await (await hostScript())();
   quib.state = () => M.mainState();
   // For the benchmark: the host and the main window's drawing.
@@ -150,7 +152,7 @@ async function start() {
   quib.render = render;
   // Settles when the windows have finished what the last event started.
   quib.idle = () => Promise.all([savActivation, syncChain]);
-  if (!(await claimData()))
+  if (!(await claimed))
     throw new Error(pageText('otherPage'));
   M.FS.mkdir('/quib');
   M.FS.mount(M.IDBFS, {}, '/quib');
