@@ -27,7 +27,7 @@ constexpr WebPart kIntroOption{.radioGroup = "intro", .wrapper = kIntroGroup};
 constexpr Control kIntro[] = {
     {.name = "imgIntro", .kind = Image, .rect = {0, 120, 7695, 4845},
      .accessibleName = "Titelbild",
-     .web = {.attributes = R"(src="splash.bmp")", .cssClass = "still"}},
+     .web = {.attributes = R"(src="splash.png")", .cssClass = "still"}},
     {.name = "fraWahl", .kind = Frame, .caption = kIntroFrameCaption,
      .rect = {240, 240, 7095, 3375}, .font = kBold, .visible = false, .opaque = true},
     {.name = "Opt0", .kind = Option, .caption = kIntroOptionCaptions[0],

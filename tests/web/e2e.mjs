@@ -52,9 +52,11 @@ const types = { '.html': 'text/html; charset=utf-8', '.js': 'text/javascript', '
   '.css': 'text/css', '.json': 'application/json', '.png': 'image/png', '.bmp': 'image/bmp', '.gif': 'image/gif' };
 const root = path.resolve(site);
 const overrides = new Map();   // URL path -> body, for a site with other data than the built one
-const server = http.createServer((req, res) => {
+const delays = new Map();      // URL path -> ms the answer waits, for a slow network
+const server = http.createServer(async (req, res) => {
   const url = decodeURIComponent(new URL(req.url, 'http://x').pathname);
   res.setHeader('Content-Security-Policy', POLICY);
+  if (delays.has(url)) await new Promise((r) => setTimeout(r, delays.get(url)));
   if (overrides.has(url)) { res.writeHead(200).end(overrides.get(url)); return; }
   let file = path.join(root, url);
   if (!file.startsWith(root)) { res.writeHead(403).end(); return; }
@@ -224,6 +226,8 @@ async function watchKeys() {
   });
 }
 async function keysKept(what) {
+  // The keys are recorded from a timer of the page, which a busy machine may hold back a while.
+  await page.waitForFunction(() => window.keysSeen.length > 0, { timeout: 5000 }).catch(() => {});
   await sleep(10);
   const seen = await page.evaluate(() => window.keysSeen.splice(0));
   check(seen.length > 0 && seen.every(([, blocked]) => blocked), `${what}: ${JSON.stringify(seen)} kept from the browser`);
@@ -598,10 +602,10 @@ try {
   overrides.set('/data/manifest.json', JSON.stringify({ content: ['Level000.qib', '../config/QuibGame.Ini'], seed: [] }));
   overrides.set('/config/QuibGame.Ini', 'not settings');
   await page.goto(base, { waitUntil: 'load' });
-  // Settled: the message, or (wrongly) a window or a box of a started game.
+  // Settled: the message, or (wrongly) a booted game or a box of it.
   await page.waitForFunction(() => !document.getElementById('loading').hidden &&
     document.getElementById('loading').textContent.includes('nicht') ||
-    !document.getElementById('frmIntro').hidden || !document.getElementById('modalLayer').hidden, { timeout: 15000 });
+    window.quib.bootMs > 0 || !document.getElementById('modalLayer').hidden, { timeout: 15000 });
   const shown = await page.$eval('#loading', (e) => (e.hidden ? '' : e.textContent));
   check(shown.includes('data/manifest.json') && shown.includes('../config/QuibGame.Ini'), `a hostile manifest: "${shown}"`);
   // (The visit before may have counted itself in them; their size is the record's.)
@@ -664,6 +668,42 @@ try {
   violations.splice(seen);
   pageErrors.splice(errorsSeen, Infinity, ...pageErrors.slice(errorsSeen).filter((e) => !/Content Security Policy/i.test(e)));
   overrides.clear();
+  // ---- the start window's picture before the engine ----
+  // The engine's code held back by the network: the start window and its picture are on screen
+  // meanwhile, the loading is said to screen readers, and the keys pressed then stay in the page.
+  delays.set('/quibgame.wasm', 1500);
+  await page.goto(base, { waitUntil: 'domcontentloaded' });
+  await visible('#frmIntro');
+  await watchKeys();
+  await page.keyboard.press('F5');
+  await keysKept('F5 while the engine loads');
+  const early = await page.evaluate(() => ({
+    engine: !!window.quib.host,
+    picture: document.getElementById('imgIntro').complete && document.getElementById('imgIntro').naturalWidth > 0,
+    choices: !document.getElementById('introOK').closest('[hidden]'),
+    status: [document.getElementById('loading').getAttribute('role'), document.getElementById('loading').hidden,
+      document.getElementById('loading').textContent],
+  }));
+  same(early, { engine: false, picture: true, choices: false, status: ['status', false, 'QuibGame wird geladen…'] },
+    'the start window shows its picture while the engine loads');
+  await page.evaluate(() => window.quib.ready);
+  delays.clear();
+  await visible('#introOK');
+  // Before any script has run, the start window stands where the script then places it.
+  const placed = (p) => p.$eval('#frmIntro', (w) => {
+    const r = w.getBoundingClientRect();
+    return [r.left, r.top, r.width, r.height];
+  });
+  const noScript = await browser.newPage();
+  await noScript.setJavaScriptEnabled(false);
+  await noScript.goto(base, { waitUntil: 'load' });
+  const [markup, scripted] = [await placed(noScript), await placed(page)];
+  await noScript.close();
+  check(markup.every((v, i) => Math.abs(v - scripted[i]) <= 1),
+    `the start window stands in the markup where the script places it: ${markup} / ${scripted}`);
+  check(await page.$eval('#loading', (e) => e.hidden), 'the loading status is gone with the engine up');
+  await chooseStart(1);
+  await visible('#frmDaten');
 
   // ---- the rating window unloaded by its close box; the main window's close box ends ----
   await startWindow(null);

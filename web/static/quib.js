@@ -1,11 +1,81 @@
-// The web player's start: every control wired to its window's adapter, the keys and window
-// activation to the desk, then the host loaded, the saved data claimed and installed, and the
-// start window shown. Loaded last: it uses the names the page's other scripts define.
+// The web player's start: the start window on show with its picture from the page's own markup
+// while the host loads and the saved data is claimed and installed beside it; then every control
+// wired to its window's adapter, the keys and window activation to the desk, and the start window
+// handed to the window manager. Loaded last of the page's scripts: it uses the names the others
+// define.
 'use strict';
+
+// ---------- the start window before the host ----------
+
+// When the start window came into sight (performance.now()): its timer counts from then.
+let introShownAt = 0;
+
+// Until the host has booted, the keys are held back and kept from the browser (F5 would reload
+// the page, Tab leave it); they go to the window manager in order once it runs the window.
+let holdingKeys = true;
+let heldKeys = [];
+function holdKey(e) {
+  if (!holdingKeys) return;
+  e.preventDefault();
+  e.stopPropagation();
+  if (e.type === 'keydown') {
+    const { key, code, shiftKey, altKey, ctrlKey, metaKey } = e;
+    heldKeys.push({ key, code, shiftKey, altKey, ctrlKey, metaKey });
+  }
+}
+window.addEventListener('keydown', holdKey, true);
+window.addEventListener('keyup', holdKey, true);
+
+function replayHeldKeys() {
+  const keys = heldKeys;
+  heldKeys = [];
+  for (const k of keys) onKey({ ...k, preventDefault() {} });
+}
+
+// The start window is in sight from the page's markup (its picture, frame and title written in
+// at build time, centred by the style sheet): here it is placed as the window manager places
+// windows, and its timer counts from when its picture is there. The window manager takes it over
+// when the host is up.
+function showStartWindow() {
+  layout();
+  const win = $('frmIntro');
+  win.classList.remove('early');
+  centre(win);
+  raise(win);
+  const img = $('imgIntro');
+  const seen = () => { if (!introShownAt) introShownAt = performance.now(); };
+  // A picture that cannot be loaded does not hold the timer back.
+  if (img.complete) seen();
+  else {
+    img.addEventListener('load', seen, { once: true });
+    img.addEventListener('error', seen, { once: true });
+  }
+}
+
+// After the next frame: the start window of the markup is drawn before the page's script and the
+// host's code take the page's thread. A page opened in the background draws no frames: at once.
+function afterNextFrame() {
+  return new Promise((resolve) => {
+    if (document.visibilityState === 'visible') requestAnimationFrame(() => setTimeout(resolve));
+    else setTimeout(resolve);
+  });
+}
+
+// The host's module factory. Its script is added here rather than in the page, so that it and its
+// .wasm are asked for only once the start window is drawn: fetched earlier (preloaded), they held
+// back the picture of a first visit in the benchmark, and the window's timer gives them time.
+function hostScript() {
+  return new Promise((resolve, reject) => {
+    const script = document.createElement('script');
+    script.src = 'quibgame.js';
+    script.addEventListener('load', () => resolve(QuibModule));
+    script.addEventListener('error', () => reject(new Error('quibgame.js')));
+    document.body.append(script);
+  });
+}
 
 function wire() {
   buildIntro();
-  layout();
   setupMenus();
   $('introOK').addEventListener('click', introOK);
   jokeBoxes.forEach((id) => $(id).addEventListener('input', jokeInput));
@@ -71,15 +141,18 @@ function wire() {
 }
 
 async function start() {
-  M = await QuibModule();
+  await afterNextFrame();
+  showStartWindow();
+  // The saved data is claimed while the host loads.
+  const claimed = claimData();
+  M = await (await hostScript())();
   quib.state = () => M.mainState();
   // For the benchmark: the host and the main window's drawing.
   quib.host = M;
   quib.render = render;
   // Settles when the windows have finished what the last event started.
   quib.idle = () => Promise.all([savActivation, syncChain]);
-  wire();
-  if (!(await claimData()))
+  if (!(await claimed))
     throw new Error(pageText('otherPage'));
   M.FS.mkdir('/quib');
   M.FS.mount(M.IDBFS, {}, '/quib');
@@ -87,6 +160,11 @@ async function start() {
   mkdirs('/quib/data');
   mkdirs('/quib/config');
   await installData();
+  // Wired only now: a click into the start window shown meanwhile is not yet the window
+  // manager's to hear of (it shows and activates the window itself below).
+  wire();
+  // The boot's message boxes take the keys themselves.
+  holdingKeys = false;
   const booted = await decide(() => M.boot());
   quib.bootMs = performance.now();
   $('loading').hidden = true;
@@ -95,9 +173,17 @@ async function start() {
     return;
   }
   await showWindow('frmIntro');
-  // The start window's timer runs for the whole visit: it counts the seconds played.
+  if (!introShownAt) introShownAt = performance.now();
+  replayHeldKeys();
+  startTimer();
+}
+
+// The start window's timer runs for the whole visit: it counts the seconds played. It has run
+// since the window came into sight: the ticks due by now are counted at once (the choices appear
+// with the last of them when the host took longer than their three seconds), the rest at its pace.
+function startTimer() {
   let ticks = 0;
-  setInterval(() => {
+  const tick = () => {
     if (quib.ended) return;
     if (++ticks % COUNTERS_EVERY_TICKS === 0) saveCounters();
     if (M.introTick()) {
@@ -105,12 +191,23 @@ async function start() {
       $('frmIntro').focus();
     }
     if (!$('frmStatistik').hidden) statistics(false);
-  }, introTexts.tickMs);
+  };
+  const every = introTexts.tickMs;
+  const due = Math.floor((performance.now() - introShownAt) / every);
+  for (let i = 0; i < due; ++i) tick();
+  setTimeout(() => {
+    tick();
+    setInterval(tick, every);
+  }, Math.max(0, introShownAt + (due + 1) * every - performance.now()));
 }
 
 quib.ready = start().catch((e) => {
   console.error(e);
+  holdingKeys = false;
   releaseData();
+  // The failure is said in the start window's place.
+  $('frmIntro').hidden = true;
+  $('loading').classList.remove('sr');
   $('loading').hidden = false;
   $('loading').textContent = pageText('loadFailed', e && e.message ? e.message : String(e));
   throw e;
