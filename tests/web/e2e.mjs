@@ -224,7 +224,7 @@ async function startWindow(name) {
   // A frame of its own, as on the desktop, not a dialog of another window.
   await hasRole('region', '3 Level - Demo: Anti KXQ Adventure Game', 'start window');
   await lacksRole('dialog', '3 Level - Demo: Anti KXQ Adventure Game', 'start window');
-  await hasPicture('Titelbild', 'start window');
+  await hasPicture('Titelbild: QuibGame V1.0, 3 Level - Demo, © QuibGame-Team. Das einzige Spiel, bei dem Dein IQ auch negativ werden kann.', 'start window');
   await hasRole('radiogroup', 'Wähle eine Option und klick auf OK:', 'start window');
   await hasRole('radio', 'Lade mein gespeichertes Spiel.', 'start window');
   await hasRole('button', 'OK', 'start window');

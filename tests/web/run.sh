@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# The web player's end-to-end test in headless Chromium (tests/web/e2e.mjs).
+# The web player's end-to-end tests in headless Chromium (tests/web/e2e.mjs, tests/web/a11y.mjs).
 #   tests/web/run.sh SITE SHOTS [QUIBGAME_LEVEL DATA_FOLDER]
 # SITE: the site scripts/web made (build/web/site); SHOTS: where the screenshots go. The level
 # tool and the data folder of the native reference run default to build/release's.
@@ -26,8 +26,12 @@ command -v node >/dev/null || skip "no node"
 [ -d "$modules/node_modules/puppeteer-core" ] || skip "no puppeteer-core in $modules (scripts/web --e2e)"
 [ -x "$level" ] && [ -d "$data" ] || skip "no native level tool or demo data ($level, $data)"
 
-# The test runs beside its node_modules (ES modules do not look in NODE_PATH).
-cp "$root/tests/web/e2e.mjs" "$modules/e2e.mjs"
+# The tests run beside their node_modules (ES modules do not look in NODE_PATH): the game as a
+# player plays it, then what a screen reader is told (a11y.mjs, with a browser profile of its own).
+cp "$root/tests/web/e2e.mjs" "$root/tests/web/a11y.mjs" "$modules/"
 mkdir -p "$shots"
 abs() { (cd "$1" && pwd); }
-exec env CHROMIUM="$chromium" node "$modules/e2e.mjs" "$(abs "$site")" "$(abs "$shots")" "$level" "$(abs "$data")"
+status=0
+env CHROMIUM="$chromium" node "$modules/e2e.mjs" "$(abs "$site")" "$(abs "$shots")" "$level" "$(abs "$data")" || status=1
+env CHROMIUM="$chromium" node "$modules/a11y.mjs" "$(abs "$site")" || status=1
+exit $status

@@ -17,6 +17,7 @@ const quib = {          // what the tests and the benchmark read
   answerMs: [],         // the engine's time for each answer
   answered: 0,          // answers handled to their end (messages shown, files synced)
   boxesClosed: 0,       // message boxes answered
+  announced: [],        // what the live region told, in order
   ended: false,
 };
 window.quib = quib;
@@ -27,6 +28,17 @@ let M = null;           // the host module
 // data-* attributes of #pageTexts); `arg` takes the place of %1.
 function pageText(name, arg = '') {
   return $('pageTexts').dataset[name].replace('%1', () => String(arg));
+}
+
+// What happens while the keyboard stays where it is (a new question after "Antworten", a game
+// saved), told to screen readers through the page's polite live region. Each text is a new
+// element, so that the same text twice is told twice.
+function announce(text) {
+  const region = $('announce');
+  const p = document.createElement('p');
+  p.textContent = text.replace(/\r\n?|\n/g, ' ').trim();
+  region.replaceChildren(p);
+  quib.announced.push(p.textContent);
 }
 
 // ---------- windows ----------
@@ -155,6 +167,11 @@ function messageBox(text, title, icon, yesNo) {
     const box = $('msgBox');
     const before = document.activeElement;
     $('msgTitle').textContent = title;
+    // A box without a title is named by its text, which then is not read a second time as its
+    // description.
+    box.setAttribute('aria-labelledby', title ? 'msgTitle' : 'msgText');
+    if (title) box.setAttribute('aria-describedby', 'msgText');
+    else box.removeAttribute('aria-describedby');
     // CR breaks lines, as on the desktop.
     $('msgText').textContent = text.replace(/\r\n?/g, '\n');
     const iconEl = $('msgIcon');
@@ -495,7 +512,9 @@ function addCloseBox(id, onClose) {
   const b = document.createElement('button');
   b.className = 'close';
   b.textContent = '×';
-  b.setAttribute('aria-label', $('msgButtons').dataset.closebox);
+  // Named for what it does where that is the end of the game, not like the window's own
+  // "Schliessen" button.
+  b.setAttribute('aria-label', $(id).dataset.close === 'end' ? pageText('closeEnds') : $('msgButtons').dataset.closebox);
   b.tabIndex = -1;
   b.addEventListener('click', onClose);
   title.append(b);

@@ -110,23 +110,37 @@ function render(s) {
   if (s.focusAnswer) $('cmdAntworten').focus();
 }
 
+// Answers that lead on; a refused one keeps the question and says why in a message box.
+const NEW_QUESTION = new Set([1, 2, 5]);   // game over, next level, accepted
+
 async function answer() {
   const t0 = performance.now();
   const r = M.answer();
   quib.answerMs.push(performance.now() - t0);
-  render(M.mainState());
+  const s = M.mainState();
+  render(s);
   await flushMessages();
+  // The keyboard stays on "Antworten" (or the answer): the new question is told, after the
+  // boxes the answer brought.
+  if (NEW_QUESTION.has(r.outcome)) announce(s.question);
   saveCounters();
   await persist();
   quib.answered++;
   return r.outcome;
 }
 
+// What the main window shows, to see whether a command changed it.
+const mainShown = () => [...document.querySelectorAll('#lblLevel, #lblIQ, #lblFrage, #answers label')]
+  .map((el) => (el.hidden ? '' : el.textContent)).join('\n');
+
 async function menuCommand(command) {
   closeMenus();
   M.newDecision();
+  const before = mainShown();
   const r = await decide(() => M.menuCommand(command), (d) => { if (d.view) render(d.view); });
   await apply(r);
+  // A new game's first question, told where the keyboard is.
+  if (r.view && !quib.ended && mainShown() !== before) announce(r.view.question);
 }
 
 // The main window becoming active hides every secondary window.
@@ -161,8 +175,10 @@ function showSavLook(a) {
   }
 }
 
-function savStep(r) {
+// `told`: what a screen reader hears of the step, from the step and the list as it was before.
+function savStep(r, told) {
   if (r.clearText) $('txtSAV').value = '';
+  const before = savList.items.length;
   if (r.refreshList) savList.set(r.names);
   if (r.loaded) {
     if (!mainLoaded) mainLoaded = true;
@@ -170,19 +186,28 @@ function savStep(r) {
     $('savClose').disabled = false;
     $('savClose').focus();
   }
+  // The keyboard stays in the box or on the button: what happened is told.
+  const text = told && told(r, before);
+  if (text) announce(text);
 }
 
 async function savOK() {
   M.newDecision();
-  await decide(() => M.savOk($('txtSAV').value, savList.index), savStep);
+  const typed = $('txtSAV').value;
+  await decide(() => M.savOk(typed, savList.index), (r) => savStep(r, () =>
+    (r.saved ? pageText('saved', typed.trim()) : r.loaded ? pageText('loaded') : '')));
 }
 
+// A deletion is told only when the list lost the entry (a failure has said so in a box).
 async function savDelete() {
-  await decide(() => M.savDelete(savList.index), savStep);
+  const entry = savList.items[savList.index];
+  await decide(() => M.savDelete(savList.index), (r) => savStep(r, (step, before) =>
+    (entry !== undefined && step.refreshList && step.names.length < before ? pageText('deleted', entry.trim()) : '')));
 }
 
 async function savDeleteAll() {
-  await decide(() => M.savDeleteAll(), savStep);
+  await decide(() => M.savDeleteAll(), (r) => savStep(r, (step, before) =>
+    (before > 0 && step.refreshList && step.names.length === 0 ? pageText('allDeleted') : '')));
 }
 
 async function savClose() {
@@ -231,13 +256,21 @@ unloadHandlers.frmBewertung = () => {
   setCaption($('bwIQ'), $('bwIQ').dataset.caption);
   nameIQButton();
   $('bwLabel').textContent = '';
+  $('bwOK').removeAttribute('aria-description');
+  $('bwIQ').removeAttribute('aria-description');
   $('bwBild').hidden = true;
   $('bwBild').removeAttribute('src');
 };
 
+// The rating is read where the keyboard is, on OK or on the IQ button: as their description.
 activateHandlers.frmBewertung = () => {
   const r = M.currentRating();
   if (r) showRating($('bwLabel'), $('bwBild'), r);
+  const text = $('bwLabel').textContent;
+  for (const id of ['bwOK', 'bwIQ']) {
+    if (text) $(id).setAttribute('aria-description', text);
+    else $(id).removeAttribute('aria-description');
+  }
 };
 
 function statistics(sentencesToo) {
