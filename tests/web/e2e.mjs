@@ -201,7 +201,8 @@ async function watchKeys() {
   });
 }
 async function keysKept(what) {
-  await sleep(10);
+  // Both keys (F5 and F1) recorded, or a moment on a busy machine.
+  await page.waitForFunction(() => window.keysSeen.length >= 2, { timeout: 2000 }).catch(() => {});
   const seen = await page.evaluate(() => window.keysSeen.splice(0));
   check(seen.length > 0 && seen.every(([, blocked]) => blocked), `${what}: ${JSON.stringify(seen)} kept from the browser`);
 }
@@ -263,7 +264,9 @@ try {
   await shot('daten');
   await page.click('#datenOK');
   await visible('#frmMain');
-  check(await page.$eval('#frmDaten', (e) => e.hidden), 'the personal data window is gone');
+  // (A moment after the keyboard left it, so that screen readers hear the move first.)
+  check(await page.waitForFunction(() => document.getElementById('frmDaten').hidden, { timeout: 2000 }).then(() => true, () => false),
+    'the personal data window is gone');
 
   await hasRole('region', 'DEMOVERSION - Mehr Infos auf: https://www.quibgame.example/', 'main window');
   await lacksRole('dialog', 'DEMOVERSION - Mehr Infos auf: https://www.quibgame.example/', 'main window');
@@ -603,7 +606,8 @@ try {
   await chooseStart(1);
   await visible('#frmDaten');
   await keepsKeys('frmDaten');
-  check(await page.$eval('#frmIntro', (e) => e.hidden), 'the start window stays hidden');
+  check(await page.waitForFunction(() => document.getElementById('frmIntro').hidden, { timeout: 2000 }).then(() => true, () => false),
+    'the start window stays hidden');
   await page.type('#txtName', PLAYER);
   await page.click('#datenOK');
   await visible('#frmMain');

@@ -115,7 +115,45 @@ function hideWindow(win) {
 }
 
 // Carries out the window manager's commands in order.
+// A window that has the keyboard goes out of sight only a moment after the keyboard has gone
+// elsewhere, once the browser has told the move: a screen reader that sees the control it reads
+// vanish first finds a place of its own, takes the real move for one it made already, and says
+// nothing of the new window (Orca, from the start window to the personal data).
+const HIDE_AFTER_FOCUS_MS = 400;
+const hidingSoon = new Map();   // window -> its timer
+
+function stopHiding(win) {
+  clearTimeout(hidingSoon.get(win));
+  hidingSoon.delete(win);
+  win.classList.remove('leaving');
+}
+
+// Out of sight and out of reach of the mouse at once; out of the page a moment later.
+function hideSoon(win) {
+  stopHiding(win);
+  win.classList.add('leaving');
+  hidingSoon.set(win, setTimeout(() => {
+    hidingSoon.delete(win);
+    win.classList.remove('leaving');
+    hideWindow(win);
+  }, HIDE_AFTER_FOCUS_MS));
+}
+
+// The window the keyboard left last, and when (a window is often hidden by the activation of
+// the window the keyboard went to).
+let keyboardLeft = { win: null, at: 0 };
+document.addEventListener('focusin', (e) => {
+  const from = windowOf(e.relatedTarget);
+  if (from && from !== windowOf(e.target)) keyboardLeft = { win: from, at: performance.now() };
+}, true);
+
 async function applyCommands(commands) {
+  const later = new Set();
+  const hide = (win) => {
+    if (win.contains(document.activeElement)) later.add(win);
+    else if (keyboardLeft.win === win && performance.now() - keyboardLeft.at < HIDE_AFTER_FOCUS_MS) hideSoon(win);
+    else hideWindow(win);
+  };
   for (const c of commands) {
     if (quib.ended) return;
     const win = $(c.window);
@@ -123,6 +161,8 @@ async function applyCommands(commands) {
       case 'load': if (loadHandlers[c.window]) loadHandlers[c.window](); break;
       case 'centre': centre(win); break;
       case 'show':
+        later.delete(win);
+        stopHiding(win);
         win.hidden = false;
         if (win.dataset.centre) centre(win);
         break;
@@ -130,15 +170,17 @@ async function applyCommands(commands) {
       case 'focus': focusIn(win, c.control); break;
       case 'activate': await activated(win); break;
       case 'activation': if (activateHandlers[c.window]) await activateHandlers[c.window](); break;
-      case 'hide': hideWindow(win); break;
+      case 'hide': hide(win); break;
       case 'unload':
         if (unloadHandlers[c.window]) await unloadHandlers[c.window]();
-        hideWindow(win);
+        hide(win);
         break;
       case 'end': await endGame(); return;
       default: break;
     }
   }
+  // Still with the keyboard: no other window took it, so nothing is told too early.
+  later.forEach((win) => (win.contains(document.activeElement) ? hideWindow(win) : hideSoon(win)));
 }
 
 const showWindow = (id) => applyCommands(M.wmShow(id));
