@@ -170,7 +170,7 @@ constexpr Control kSAV[] = {
 // ---- the high-score window ----
 constexpr Control kHighScore[] = {
     {.name = "lstHighScore", .kind = List, .rect = {240, 240, 2895, 4155}, .tabIndex = 0,
-     .accessibleName = "Bestenliste", .web = {.attributes = R"(aria-describedby="hsLabel")"}},
+     .accessibleName = "Bestenliste"},
     // Pictures of a rating are shown at their own size.
     {.name = "imgBild", .kind = Image, .rect = {3360, 240, 2655, 2175},
      .accessibleName = "Bild zur Bewertung", .border = true,

@@ -178,7 +178,9 @@ TEST(FormPage, WindowsAreFramesOrDialogsAndNamedAsOnTheDesktop) {
              {"frmMain", {R"(data-close="end")"}, {}},
              {"frmSAV", {R"(data-close="end")"}, {}},
              {"frmHighScore", {}, {"data-close"}},
-             // Windows read by their OK, which carries their text: no description of their own.
+             // Windows read by their OK, which carries their text: no description of their own;
+             // nor one taken from a label whose name is only "Bewertung".
+             {"frmHighScore", {}, {"aria-describedby"}},
              {"frmBewertung", {}, {"aria-describedby", R"(role="status")"}},
              {"frmStatistik", {}, {"aria-describedby"}},
              {"frmInfo", {}, {"aria-describedby"}},

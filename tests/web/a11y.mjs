@@ -311,6 +311,21 @@ try {
     await page.click(button);
     await hidden(win);
   }
+  // ---- the high scores: the selected score's rating, not the word "Bewertung" ----
+  await page.click('#mnuOptionen > button');
+  await page.click('#mnuOptionenHighscore');
+  await visible('#frmHighScore');
+  const rows = await page.$$eval('#lstHighScore [role=option]', (os) => os.map((o) => o.textContent));
+  const row = rows.findIndex((l) => l.includes(PLAYER));
+  check(row >= 0, 'the player is in the high-score list: ' + JSON.stringify(rows));
+  await page.click(`#lstHighScore [role=option]:nth-child(${row + 1})`);
+  await page.waitForFunction(() => document.getElementById('hsLabel').textContent !== '', { timeout: 5000 });
+  const hsRating = flat(await page.$eval('#hsLabel', (e) => e.textContent));
+  const hs = await nodeOf('#lstHighScore');
+  same([hs.name, flat(hs.description || '')], ['Bestenliste', hsRating], 'the high-score list is described by the selected score\'s rating');
+  await page.click('#hsOK');
+  await hidden('#frmHighScore');
+
   const stat = await page.evaluate(() => document.getElementById('statOK').getAttribute('aria-description'));
   check(stat.includes('mal gespielt') || stat.includes('Mal gespielt'), `the statistics' figures: "${stat}"`);
 

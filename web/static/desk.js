@@ -260,6 +260,7 @@ function messageBox(text, title, icon, yesNo) {
       layer.hidden = true;
       $('desk').inert = false;
       M.wmBox(false);
+      lastBoxClosed = performance.now();
       quib.boxesClosed++;
       if (before && before.isConnected && !before.closest('[hidden]')) before.focus();
       resolve(result);
@@ -277,10 +278,18 @@ function messageBox(text, title, icon, yesNo) {
     box.style.top = Math.round((window.innerHeight - box.offsetHeight) / 2) + 'px';
     first.focus();
   });
-  const p = modalChain.then(run);
+  // A box right after another opens only once the keyboard is back where it was (as hideSoon
+  // above: a screen reader that sees the focused button vanish finds the new box's button itself
+  // and then says nothing of it).
+  const settled = () => {
+    const wait = lastBoxClosed + HIDE_AFTER_FOCUS_MS - performance.now();
+    return wait > 0 ? new Promise((resolve) => setTimeout(resolve, wait)) : null;
+  };
+  const p = modalChain.then(settled).then(run);
   modalChain = p.catch(() => {});
   return p;
 }
+let lastBoxClosed = -Infinity;
 
 const modalOpen = () => !$('modalLayer').hidden;
 

@@ -223,10 +223,18 @@ function showRating(label, img, r) {
   if (url) img.src = url; else img.removeAttribute('src');
 }
 
+// The selected score's rating is told by its label (a live region) as it changes, and is the
+// list's description when the keyboard comes back to it (the label's own name is "Bewertung").
+function describeHighScores() {
+  const text = $('hsLabel').textContent;
+  if (text) $('lstHighScore').setAttribute('aria-description', text);
+  else $('lstHighScore').removeAttribute('aria-description');
+}
 const hsList = new ListBox($('lstHighScore'), (i, line) => {
   const r = M.highScoreSelect(line);
   if (r.kind === 'cleared') { $('hsBild').hidden = true; $('hsLabel').textContent = ''; }
   else if (r.kind === 'shown') showRating($('hsLabel'), $('hsBild'), r);
+  describeHighScores();
 });
 activateHandlers.frmHighScore = () => hsList.set(M.highScoreLines());
 
@@ -237,6 +245,7 @@ async function hsDelete() {
     $('hsLabel').textContent = M.ratingTexts().cleared;
     $('hsBild').hidden = true;
     hsList.set(M.highScoreLines());
+    describeHighScores();
   });
 }
 
@@ -244,6 +253,7 @@ async function hsDelete() {
 unloadHandlers.frmHighScore = () => {
   hsList.set([]);
   $('hsLabel').textContent = '';
+  describeHighScores();
   $('hsBild').hidden = true;
   $('hsBild').removeAttribute('src');
 };
