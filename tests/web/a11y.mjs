@@ -145,8 +145,10 @@ try {
   await page.click('#introOK');
   await visible('#frmDaten');
   await page.type('#txtName', PLAYER);
+  const beforeMain = await toldCount();
   await page.click('#datenOK');
   await visible('#frmMain');
+  same(await nextTold(beforeMain), flat(await page.evaluate(() => window.quib.state().question)), 'the first question is told');
 
   // ---- shortcuts: announced where the key works, and each announced key works ----
   const announced = await page.$$eval('#menuBar [role=menuitem]', (els) =>

@@ -65,6 +65,8 @@ loadHandlers.frmMain = () => {
   const s = M.mainLoad();
   quib.firstQuestionMs = performance.now() - t0;
   render(s);
+  // The keyboard lands on an answer, which screen readers read without the question.
+  announce(s.question);
 };
 
 function setView(inventory) {
