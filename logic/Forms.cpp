@@ -27,7 +27,9 @@ constexpr WebPart kIntroOption{.radioGroup = "intro", .wrapper = kIntroGroup};
 constexpr Control kIntro[] = {
     {.name = "imgIntro", .kind = Image, .rect = {0, 120, 7695, 4845},
      .accessibleName = "Titelbild",
-     .web = {.attributes = R"(src="splash.png")", .cssClass = "still"}},
+     .web = {.attributes = R"(src="splash.png")", .cssClass = "still",
+             .alt = "Titelbild: QuibGame V1.0, 3 Level - Demo, © QuibGame-Team. Das einzige "
+                    "Spiel, bei dem Dein IQ auch negativ werden kann."}},
     {.name = "fraWahl", .kind = Frame, .caption = kIntroFrameCaption,
      .rect = {240, 240, 7095, 3375}, .font = kBold, .visible = false, .opaque = true},
     {.name = "Opt0", .kind = Option, .caption = kIntroOptionCaptions[0],
@@ -168,7 +170,7 @@ constexpr Control kSAV[] = {
 // ---- the high-score window ----
 constexpr Control kHighScore[] = {
     {.name = "lstHighScore", .kind = List, .rect = {240, 240, 2895, 4155}, .tabIndex = 0,
-     .accessibleName = "Bestenliste", .web = {.attributes = R"(aria-describedby="hsLabel")"}},
+     .accessibleName = "Bestenliste"},
     // Pictures of a rating are shown at their own size.
     {.name = "imgBild", .kind = Image, .rect = {3360, 240, 2655, 2175},
      .accessibleName = "Bild zur Bewertung", .border = true,
@@ -189,7 +191,7 @@ constexpr Control kBewertung[] = {
      .web = {.id = "bwBild", .attributes = "hidden", .cssClass = "ownsize"}},
     {.name = "Label", .kind = Label, .rect = {3120, 240, 2655, 1215},
      .accessibleName = "Bewertung", .fit = Fit::Shrink, .wordWrap = true, .border = true,
-     .web = {.id = "bwLabel", .attributes = R"(role="status")"}},
+     .web = {.id = "bwLabel"}},
     // 1020 twips wide instead of 495, up to the OK button's left edge less a gap, so that its
     // caption ("Command1", then IQ values up to "-32768") is not cut off in the desktop font.
     {.name = "Command1", .kind = Button, .caption = "Command1", .rect = {3120, 1680, 1020, 375},
@@ -282,16 +284,17 @@ constexpr WindowDescription kWindows[] = {
     {.name = "frmHighScore", .title = kHighScoreTitle, .frame = {.minMax = true},
      .clientWidth = 6270,
      .clientHeight = 4695, .controls = kHighScore},
+    // The rating window, the statistics and the info window are read by their OK, which has the
+    // keyboard and carries their text as its description; the window describes nothing itself,
+    // else the text would be read twice, the second time with the caption of OK at its end.
     {.name = "frmBewertung", .title = kBewertungTitle, .clientWidth = 6015, .clientHeight = 2670,
-     .controls = kBewertung, .webAttributes = R"(aria-describedby="bwLabel")"},
+     .controls = kBewertung},
     {.name = "frmStatistik", .title = kStatistikTitle, .clientWidth = 6225, .clientHeight = 3180,
-     .controls = kStatistik, .webAttributes = R"(aria-describedby="statText")",
-     .webClientId = "statText"},
+     .controls = kStatistik, .webClientId = "statText"},
     {.name = "frmInfo", .frame = {.titleBar = false, .closeBox = false, .windowIcon = false},
      .clientWidth = 3465, .clientHeight = 2115, .closeAction = CloseAction::Hide,
      .position = Position::CentredOnActivate, .accessibleName = "Informationen zum QuibGame",
-     .controls = kInfo, .webAttributes = R"(aria-describedby="infoText")",
-     .webClientId = "infoText"},
+     .controls = kInfo, .webClientId = "infoText"},
     {.name = "frmHelp", .title = "Spielanleitung", .clientWidth = 8085, .clientHeight = 5910,
      .controls = kHelp},
 };
@@ -304,6 +307,13 @@ constexpr PageText kPageTexts[] = {
     {"yes", "&Ja"},
     {"no", "&Nein"},
     {"close", "Schliessen"},
+    // The close box of a window whose close box ends the game.
+    {"closeEnds", "Schliessen und Spiel beenden"},
+    // What the page tells a screen reader when nothing moves where the keyboard is.
+    {"saved", "Gespeichert: %1"},
+    {"loaded", "Spiel geladen"},
+    {"deleted", "Gelöscht: %1"},
+    {"allDeleted", "Alle gespeicherten Spiele gelöscht"},
     {"iqAction", kIqButtonAction},
     // An empty row of a list, as screen readers read it.
     {"emptyEntry", "leer"},

@@ -46,6 +46,9 @@ struct WebPart {
     // Options in a group of the page's own (a radio group inside a frame): the opening tag of
     // the element around consecutive options with the same wrapper.
     std::string_view wrapper = {};
+    // Pictures: the page's text for the picture where it says more than the name both hosts
+    // give it (the words printed on it, which a screen reader cannot see).
+    std::string_view alt = {};
 };
 
 struct Control {

@@ -183,7 +183,8 @@ void WriteControl(std::string& out, const WindowDescription& window, const Contr
         break;
     }
     case ControlKind::Image:
-        out += Cat("<img", idAttr, Classes("", c), Attribute("alt", c.accessibleName), common,
+        out += Cat("<img", idAttr, Classes("", c),
+                   Attribute("alt", c.web.alt.empty() ? c.accessibleName : c.web.alt), common,
                    ">\n");
         break;
     case ControlKind::List:
@@ -247,6 +248,9 @@ std::string WindowHtml(const WindowDescription& w) {
         out += Attribute("aria-description", w.accessibleDescription);
     if (!w.webAttributes.empty())
         out += Cat(" ", w.webAttributes);
+    // The page names a close box for what it does: this one ends the game.
+    if (w.frame.closeBox && w.closeAction == CloseAction::EndRun)
+        out += " data-close=\"end\"";
     out += Cat(Attribute("data-client", Cat(std::to_string(w.clientWidth), ",",
                                             std::to_string(w.clientHeight))),
                " hidden>\n");

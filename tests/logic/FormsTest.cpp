@@ -165,11 +165,25 @@ TEST(FormPage, WindowsAreFramesOrDialogsAndNamedAsOnTheDesktop) {
     };
     for (const Case& c : std::vector<Case>{
              {"frmMain", {R"(aria-labelledby="frmMain-title")"}, {R"(role="dialog")"}},
-             {"frmIntro", {R"(alt="Titelbild")"}, {R"(role="dialog")"}},
+             // The splash is read with the words printed on it.
+             {"frmIntro",
+              {R"(alt="Titelbild: QuibGame V1.0, 3 Level - Demo, © QuibGame-Team. Das einzige )"
+               R"(Spiel, bei dem Dein IQ auch negativ werden kann.")"},
+              {R"(role="dialog")"}},
              {"frmInfo", {R"(role="dialog")", R"(alt="Programmsymbol")"}, {}},
              {"frmDaten",
               {R"(aria-label="Personalien")", R"(<label class="label" for="txtName")"},
               {}},
+             // A close box that ends the game is marked, so that the page names it for that.
+             {"frmMain", {R"(data-close="end")"}, {}},
+             {"frmSAV", {R"(data-close="end")"}, {}},
+             {"frmHighScore", {}, {"data-close"}},
+             // Windows read by their OK, which carries their text: no description of their own;
+             // nor one taken from a label whose name is only "Bewertung".
+             {"frmHighScore", {}, {"aria-describedby"}},
+             {"frmBewertung", {}, {"aria-describedby", R"(role="status")"}},
+             {"frmStatistik", {}, {"aria-describedby"}},
+             {"frmInfo", {}, {"aria-describedby"}},
              // Quotes in a caption are written as entities, in text and in attributes.
              {"frmMain", {R"(>Deine &quot;schlaue&quot; Antwort:</legend>)"}, {}},
              // The question and the answers shrink to fit; a label that grows does not.

@@ -225,10 +225,10 @@ async function watchKeys() {
     }, true);
   });
 }
-async function keysKept(what) {
-  // The keys are recorded from a timer of the page, which a busy machine may hold back a while.
-  await page.waitForFunction(() => window.keysSeen.length > 0, { timeout: 5000 }).catch(() => {});
-  await sleep(10);
+async function keysKept(what, count = 2) {
+  // The keys are recorded from a timer of the page, which a busy machine may hold back a while:
+  // wait for as many as were pressed.
+  await page.waitForFunction((count) => window.keysSeen.length >= count, { timeout: 5000 }, count).catch(() => {});
   const seen = await page.evaluate(() => window.keysSeen.splice(0));
   check(seen.length > 0 && seen.every(([, blocked]) => blocked), `${what}: ${JSON.stringify(seen)} kept from the browser`);
 }
@@ -251,7 +251,7 @@ async function startWindow(name) {
   // A frame of its own, as on the desktop, not a dialog of another window.
   await hasRole('region', '3 Level - Demo: Anti KXQ Adventure Game', 'start window');
   await lacksRole('dialog', '3 Level - Demo: Anti KXQ Adventure Game', 'start window');
-  await hasPicture('Titelbild', 'start window');
+  await hasPicture('Titelbild: QuibGame V1.0, 3 Level - Demo, © QuibGame-Team. Das einzige Spiel, bei dem Dein IQ auch negativ werden kann.', 'start window');
   await pictureShows('#frmIntro img', 'start window');
   await hasRole('radiogroup', 'Wähle eine Option und klick auf OK:', 'start window');
   await hasRole('radio', 'Lade mein gespeichertes Spiel.', 'start window');
@@ -293,7 +293,9 @@ try {
   await shot('daten');
   await page.click('#datenOK');
   await visible('#frmMain');
-  check(await page.$eval('#frmDaten', (e) => e.hidden), 'the personal data window is gone');
+  // (A moment after the keyboard left it, so that screen readers hear the move first.)
+  check(await page.waitForFunction(() => document.getElementById('frmDaten').hidden, { timeout: 2000 }).then(() => true, () => false),
+    'the personal data window is gone');
 
   await hasRole('region', 'DEMOVERSION - Mehr Infos auf: https://www.quibgame.example/', 'main window');
   await lacksRole('dialog', 'DEMOVERSION - Mehr Infos auf: https://www.quibgame.example/', 'main window');
@@ -676,7 +678,7 @@ try {
   await visible('#frmIntro');
   await watchKeys();
   await page.keyboard.press('F5');
-  await keysKept('F5 while the engine loads');
+  await keysKept('F5 while the engine loads', 1);
   const early = await page.evaluate(() => ({
     engine: !!window.quib.host,
     picture: document.getElementById('imgIntro').complete && document.getElementById('imgIntro').naturalWidth > 0,
@@ -725,7 +727,8 @@ try {
   await chooseStart(1);
   await visible('#frmDaten');
   await keepsKeys('frmDaten');
-  check(await page.$eval('#frmIntro', (e) => e.hidden), 'the start window stays hidden');
+  check(await page.waitForFunction(() => document.getElementById('frmIntro').hidden, { timeout: 2000 }).then(() => true, () => false),
+    'the start window stays hidden');
   await page.type('#txtName', PLAYER);
   await page.click('#datenOK');
   await visible('#frmMain');

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# The web player's end-to-end tests in headless Chromium (tests/web/e2e.mjs, then sites.mjs).
+# The web player's end-to-end tests in headless Chromium (tests/web/e2e.mjs, a11y.mjs, sites.mjs).
 #   tests/web/run.sh SITE SHOTS [QUIBGAME_LEVEL DATA_FOLDER]
 # SITE: the site scripts/web made (build/web/site); SHOTS: where the screenshots go. The level
 # tool and the data folder of the native reference run default to build/release's.
@@ -26,12 +26,16 @@ command -v node >/dev/null || skip "no node"
 [ -d "$modules/node_modules/puppeteer-core" ] || skip "no puppeteer-core in $modules (scripts/web --e2e)"
 [ -x "$level" ] && [ -d "$data" ] || skip "no native level tool or demo data ($level, $data)"
 
-# The tests run beside their node_modules (ES modules do not look in NODE_PATH).
-cp "$root/tests/web/e2e.mjs" "$root/tests/web/sites.mjs" "$root/tests/web/sites_lib.mjs" "$modules/"
+# The tests run beside their node_modules (ES modules do not look in NODE_PATH): the game as a
+# player plays it, what a screen reader is told (a11y.mjs, with a browser profile of its own),
+# then the start on published sites.
+cp "$root/tests/web/e2e.mjs" "$root/tests/web/a11y.mjs" "$root/tests/web/sites.mjs" \
+    "$root/tests/web/sites_lib.mjs" "$modules/"
 mkdir -p "$shots"
 abs() { (cd "$1" && pwd); }
 status=0
-env CHROMIUM="$chromium" node "$modules/e2e.mjs" "$(abs "$site")" "$(abs "$shots")" "$level" "$(abs "$data")" || status=$?
+env CHROMIUM="$chromium" node "$modules/e2e.mjs" "$(abs "$site")" "$(abs "$shots")" "$level" "$(abs "$data")" || status=1
+env CHROMIUM="$chromium" node "$modules/a11y.mjs" "$(abs "$site")" || status=1
 # The start on published sites: repeat visits, changed and missing files, 3,000 files.
-env CHROMIUM="$chromium" node "$modules/sites.mjs" "$(abs "$site")" "$level" "$(abs "$data")" || status=$?
+env CHROMIUM="$chromium" node "$modules/sites.mjs" "$(abs "$site")" "$level" "$(abs "$data")" || status=1
 exit "$status"

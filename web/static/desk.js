@@ -17,6 +17,7 @@ const quib = {          // what the tests and the benchmark read
   answerMs: [],         // the engine's time for each answer
   answered: 0,          // answers handled to their end (messages shown, files synced)
   boxesClosed: 0,       // message boxes answered
+  announced: [],        // what the live region told, in order
   ended: false,
 };
 window.quib = quib;
@@ -27,6 +28,17 @@ let M = null;           // the host module
 // data-* attributes of #pageTexts); `arg` takes the place of %1.
 function pageText(name, arg = '') {
   return $('pageTexts').dataset[name].replace('%1', () => String(arg));
+}
+
+// What happens while the keyboard stays where it is (a new question after "Antworten", a game
+// saved), told to screen readers through the page's polite live region. Each text is a new
+// element, so that the same text twice is told twice.
+function announce(text) {
+  const region = $('announce');
+  const p = document.createElement('p');
+  p.textContent = text.replace(/\r\n?|\n/g, ' ').trim();
+  region.replaceChildren(p);
+  quib.announced.push(p.textContent);
 }
 
 // ---------- windows ----------
@@ -103,7 +115,45 @@ function hideWindow(win) {
 }
 
 // Carries out the window manager's commands in order.
+// A window that has the keyboard goes out of sight only a moment after the keyboard has gone
+// elsewhere, once the browser has told the move: a screen reader that sees the control it reads
+// vanish first finds a place of its own, takes the real move for one it made already, and says
+// nothing of the new window (Orca, from the start window to the personal data).
+const HIDE_AFTER_FOCUS_MS = 400;
+const hidingSoon = new Map();   // window -> its timer
+
+function stopHiding(win) {
+  clearTimeout(hidingSoon.get(win));
+  hidingSoon.delete(win);
+  win.classList.remove('leaving');
+}
+
+// Out of sight and out of reach of the mouse at once; out of the page a moment later.
+function hideSoon(win) {
+  stopHiding(win);
+  win.classList.add('leaving');
+  hidingSoon.set(win, setTimeout(() => {
+    hidingSoon.delete(win);
+    win.classList.remove('leaving');
+    hideWindow(win);
+  }, HIDE_AFTER_FOCUS_MS));
+}
+
+// The window the keyboard left last, and when (a window is often hidden by the activation of
+// the window the keyboard went to).
+let keyboardLeft = { win: null, at: 0 };
+document.addEventListener('focusin', (e) => {
+  const from = windowOf(e.relatedTarget);
+  if (from && from !== windowOf(e.target)) keyboardLeft = { win: from, at: performance.now() };
+}, true);
+
 async function applyCommands(commands) {
+  const later = new Set();
+  const hide = (win) => {
+    if (win.contains(document.activeElement)) later.add(win);
+    else if (keyboardLeft.win === win && performance.now() - keyboardLeft.at < HIDE_AFTER_FOCUS_MS) hideSoon(win);
+    else hideWindow(win);
+  };
   for (const c of commands) {
     if (quib.ended) return;
     const win = $(c.window);
@@ -111,6 +161,8 @@ async function applyCommands(commands) {
       case 'load': if (loadHandlers[c.window]) loadHandlers[c.window](); break;
       case 'centre': centre(win); break;
       case 'show':
+        later.delete(win);
+        stopHiding(win);
         win.hidden = false;
         if (win.dataset.centre) centre(win);
         break;
@@ -118,15 +170,17 @@ async function applyCommands(commands) {
       case 'focus': focusIn(win, c.control); break;
       case 'activate': await activated(win); break;
       case 'activation': if (activateHandlers[c.window]) await activateHandlers[c.window](); break;
-      case 'hide': hideWindow(win); break;
+      case 'hide': hide(win); break;
       case 'unload':
         if (unloadHandlers[c.window]) await unloadHandlers[c.window]();
-        hideWindow(win);
+        hide(win);
         break;
       case 'end': await endGame(); return;
       default: break;
     }
   }
+  // Still with the keyboard: no other window took it, so nothing is told too early.
+  later.forEach((win) => (win.contains(document.activeElement) ? hideWindow(win) : hideSoon(win)));
 }
 
 const showWindow = (id) => applyCommands(M.wmShow(id));
@@ -155,6 +209,11 @@ function messageBox(text, title, icon, yesNo) {
     const box = $('msgBox');
     const before = document.activeElement;
     $('msgTitle').textContent = title;
+    // A box without a title is named by its text, which then is not read a second time as its
+    // description.
+    box.setAttribute('aria-labelledby', title ? 'msgTitle' : 'msgText');
+    if (title) box.setAttribute('aria-describedby', 'msgText');
+    else box.removeAttribute('aria-describedby');
     // CR breaks lines, as on the desktop.
     $('msgText').textContent = text.replace(/\r\n?/g, '\n');
     const iconEl = $('msgIcon');
@@ -201,6 +260,7 @@ function messageBox(text, title, icon, yesNo) {
       layer.hidden = true;
       $('desk').inert = false;
       M.wmBox(false);
+      lastBoxClosed = performance.now();
       quib.boxesClosed++;
       if (before && before.isConnected && !before.closest('[hidden]')) before.focus();
       resolve(result);
@@ -218,10 +278,18 @@ function messageBox(text, title, icon, yesNo) {
     box.style.top = Math.round((window.innerHeight - box.offsetHeight) / 2) + 'px';
     first.focus();
   });
-  const p = modalChain.then(run);
+  // A box right after another opens only once the keyboard is back where it was (as hideSoon
+  // above: a screen reader that sees the focused button vanish finds the new box's button itself
+  // and then says nothing of it).
+  const settled = () => {
+    const wait = lastBoxClosed + HIDE_AFTER_FOCUS_MS - performance.now();
+    return wait > 0 ? new Promise((resolve) => setTimeout(resolve, wait)) : null;
+  };
+  const p = modalChain.then(settled).then(run);
   modalChain = p.catch(() => {});
   return p;
 }
+let lastBoxClosed = -Infinity;
 
 const modalOpen = () => !$('modalLayer').hidden;
 
@@ -495,7 +563,9 @@ function addCloseBox(id, onClose) {
   const b = document.createElement('button');
   b.className = 'close';
   b.textContent = '×';
-  b.setAttribute('aria-label', $('msgButtons').dataset.closebox);
+  // Named for what it does where that is the end of the game, not like the window's own
+  // "Schliessen" button.
+  b.setAttribute('aria-label', $(id).dataset.close === 'end' ? pageText('closeEnds') : $('msgButtons').dataset.closebox);
   b.tabIndex = -1;
   b.addEventListener('click', onClose);
   title.append(b);

@@ -100,7 +100,10 @@ function wire() {
   $('bwIQ').addEventListener('click', () => {
     $('bwIQ').textContent = M.raiseIQ();
     nameIQButton();
+    const before = $('bwLabel').textContent;
     activateHandlers.frmBewertung();
+    // The keyboard stays on the button: a new rating is told.
+    if ($('bwLabel').textContent !== before) announce($('bwLabel').textContent);
   });
   nameIQButton();
   $('bwOK').addEventListener('click', () => hideWindowById('frmBewertung'));

@@ -65,6 +65,8 @@ loadHandlers.frmMain = () => {
   const s = M.mainLoad();
   quib.firstQuestionMs = performance.now() - t0;
   render(s);
+  // The keyboard lands on an answer, which screen readers read without the question.
+  announce(s.question);
 };
 
 function setView(inventory) {
@@ -110,23 +112,37 @@ function render(s) {
   if (s.focusAnswer) $('cmdAntworten').focus();
 }
 
+// Answers that lead on; a refused one keeps the question and says why in a message box.
+const NEW_QUESTION = new Set([1, 2, 5]);   // game over, next level, accepted
+
 async function answer() {
   const t0 = performance.now();
   const r = M.answer();
   quib.answerMs.push(performance.now() - t0);
-  render(M.mainState());
+  const s = M.mainState();
+  render(s);
   await flushMessages();
+  // The keyboard stays on "Antworten" (or the answer): the new question is told, after the
+  // boxes the answer brought.
+  if (NEW_QUESTION.has(r.outcome)) announce(s.question);
   saveCounters();
   await persist();
   quib.answered++;
   return r.outcome;
 }
 
+// What the main window shows, to see whether a command changed it.
+const mainShown = () => [...document.querySelectorAll('#lblLevel, #lblIQ, #lblFrage, #answers label')]
+  .map((el) => (el.hidden ? '' : el.textContent)).join('\n');
+
 async function menuCommand(command) {
   closeMenus();
   M.newDecision();
+  const before = mainShown();
   const r = await decide(() => M.menuCommand(command), (d) => { if (d.view) render(d.view); });
   await apply(r);
+  // A new game's first question, told where the keyboard is.
+  if (r.view && !quib.ended && mainShown() !== before) announce(r.view.question);
 }
 
 // The main window becoming active hides every secondary window.
@@ -161,8 +177,10 @@ function showSavLook(a) {
   }
 }
 
-function savStep(r) {
+// `told`: what a screen reader hears of the step, from the step and the list as it was before.
+function savStep(r, told) {
   if (r.clearText) $('txtSAV').value = '';
+  const before = savList.items.length;
   if (r.refreshList) savList.set(r.names);
   if (r.loaded) {
     if (!mainLoaded) mainLoaded = true;
@@ -170,19 +188,28 @@ function savStep(r) {
     $('savClose').disabled = false;
     $('savClose').focus();
   }
+  // The keyboard stays in the box or on the button: what happened is told.
+  const text = told && told(r, before);
+  if (text) announce(text);
 }
 
 async function savOK() {
   M.newDecision();
-  await decide(() => M.savOk($('txtSAV').value, savList.index), savStep);
+  const typed = $('txtSAV').value;
+  await decide(() => M.savOk(typed, savList.index), (r) => savStep(r, () =>
+    (r.saved ? pageText('saved', typed.trim()) : r.loaded ? pageText('loaded') : '')));
 }
 
+// A deletion is told only when the list lost the entry (a failure has said so in a box).
 async function savDelete() {
-  await decide(() => M.savDelete(savList.index), savStep);
+  const entry = savList.items[savList.index];
+  await decide(() => M.savDelete(savList.index), (r) => savStep(r, (step, before) =>
+    (entry !== undefined && step.refreshList && step.names.length < before ? pageText('deleted', entry.trim()) : '')));
 }
 
 async function savDeleteAll() {
-  await decide(() => M.savDeleteAll(), savStep);
+  await decide(() => M.savDeleteAll(), (r) => savStep(r, (step, before) =>
+    (before > 0 && step.refreshList && step.names.length === 0 ? pageText('allDeleted') : '')));
 }
 
 async function savClose() {
@@ -198,10 +225,18 @@ function showRating(label, img, r) {
   if (url) img.src = url; else img.removeAttribute('src');
 }
 
+// The selected score's rating is told by its label (a live region) as it changes, and is the
+// list's description when the keyboard comes back to it (the label's own name is "Bewertung").
+function describeHighScores() {
+  const text = $('hsLabel').textContent;
+  if (text) $('lstHighScore').setAttribute('aria-description', text);
+  else $('lstHighScore').removeAttribute('aria-description');
+}
 const hsList = new ListBox($('lstHighScore'), (i, line) => {
   const r = M.highScoreSelect(line);
   if (r.kind === 'cleared') { $('hsBild').hidden = true; $('hsLabel').textContent = ''; }
   else if (r.kind === 'shown') showRating($('hsLabel'), $('hsBild'), r);
+  describeHighScores();
 });
 activateHandlers.frmHighScore = () => hsList.set(M.highScoreLines());
 
@@ -212,6 +247,7 @@ async function hsDelete() {
     $('hsLabel').textContent = M.ratingTexts().cleared;
     $('hsBild').hidden = true;
     hsList.set(M.highScoreLines());
+    describeHighScores();
   });
 }
 
@@ -219,6 +255,7 @@ async function hsDelete() {
 unloadHandlers.frmHighScore = () => {
   hsList.set([]);
   $('hsLabel').textContent = '';
+  describeHighScores();
   $('hsBild').hidden = true;
   $('hsBild').removeAttribute('src');
 };
@@ -231,13 +268,21 @@ unloadHandlers.frmBewertung = () => {
   setCaption($('bwIQ'), $('bwIQ').dataset.caption);
   nameIQButton();
   $('bwLabel').textContent = '';
+  $('bwOK').removeAttribute('aria-description');
+  $('bwIQ').removeAttribute('aria-description');
   $('bwBild').hidden = true;
   $('bwBild').removeAttribute('src');
 };
 
+// The rating is read where the keyboard is, on OK or on the IQ button: as their description.
 activateHandlers.frmBewertung = () => {
   const r = M.currentRating();
   if (r) showRating($('bwLabel'), $('bwBild'), r);
+  const text = $('bwLabel').textContent;
+  for (const id of ['bwOK', 'bwIQ']) {
+    if (text) $(id).setAttribute('aria-description', text);
+    else $(id).removeAttribute('aria-description');
+  }
 };
 
 function statistics(sentencesToo) {
