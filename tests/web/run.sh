@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# The web player's end-to-end tests in headless Chromium (tests/web/e2e.mjs, then sites.mjs).
+# The web player's end-to-end tests in headless Chromium (tests/web/e2e.mjs, then sites.mjs and
+# offline.mjs).
 #   tests/web/run.sh SITE SHOTS [QUIBGAME_LEVEL DATA_FOLDER]
 # SITE: the site scripts/web made (build/web/site); SHOTS: where the screenshots go. The level
 # tool and the data folder of the native reference run default to build/release's.
@@ -27,11 +28,13 @@ command -v node >/dev/null || skip "no node"
 [ -x "$level" ] && [ -d "$data" ] || skip "no native level tool or demo data ($level, $data)"
 
 # The tests run beside their node_modules (ES modules do not look in NODE_PATH).
-cp "$root/tests/web/e2e.mjs" "$root/tests/web/sites.mjs" "$root/tests/web/sites_lib.mjs" "$modules/"
+cp "$root/tests/web/e2e.mjs" "$root/tests/web/sites.mjs" "$root/tests/web/sites_lib.mjs" "$root/tests/web/offline.mjs" "$modules/"
 mkdir -p "$shots"
 abs() { (cd "$1" && pwd); }
 status=0
 env CHROMIUM="$chromium" node "$modules/e2e.mjs" "$(abs "$site")" "$(abs "$shots")" "$level" "$(abs "$data")" || status=$?
 # The start on published sites: repeat visits, changed and missing files, 3,000 files.
 env CHROMIUM="$chromium" node "$modules/sites.mjs" "$(abs "$site")" "$level" "$(abs "$data")" || status=$?
+# Without network after a first visit, the web app manifest, a site whose list cannot be fetched.
+env CHROMIUM="$chromium" node "$modules/offline.mjs" "$(abs "$site")" "$level" "$(abs "$data")" || status=$?
 exit "$status"

@@ -95,6 +95,7 @@ async function start() {
     return;
   }
   await showWindow('frmIntro');
+  tellStartNotes();
   // The start window's timer runs for the whole visit: it counts the seconds played.
   let ticks = 0;
   setInterval(() => {

@@ -216,11 +216,18 @@ async function eachLimited(items, limit, work) {
 async function installData() {
   let manifest;
   try {
-    const r = await fetch('data/manifest.json', { cache: 'no-cache' });
+    // A fetch that gets no answer says so in the browser's language: the page says it in its own.
+    const r = await fetch('data/manifest.json', { cache: 'no-cache' })
+      .catch(() => { throw new Error(pageText('networkFailed')); });
     if (!r.ok) throw new Error('HTTP ' + r.status);
     manifest = await r.json();
   } catch (e) {
-    throw new Error(pageText('manifestUnreadable', e.message));
+    // Without the site's list (no network and no service worker, or a server fault) a browser
+    // that installed the site before plays on with what it keeps, and says so.
+    if (!exists(INSTALLED)) throw new Error(pageText('manifestUnreadable', e.message));
+    siteFiles = Object.keys(readInstalled());
+    startNotes.push(pageText('storedData', e.message));
+    return;
   }
   if (!manifest || typeof manifest !== 'object' || Array.isArray(manifest))
     throw new Error(pageText('manifestNoObject'));
@@ -265,6 +272,38 @@ async function installData() {
     if (!exists(target(name))) await write(name, true);
   });
   writeInstalled(kept);
+}
+
+// ---------- offline ----------
+
+// What the player is told once the game has started (tellStartNotes).
+const startNotes = [];
+
+// The service worker keeps the player and the site's data for visits without network (sw.js);
+// registered once the game has started, so that it does not compete with the start. Resolves
+// when it is at work, with whether this visit took a new version of the player.
+function keepOffline() {
+  if (!('serviceWorker' in navigator)) return Promise.resolve(false);
+  return navigator.serviceWorker.register('sw.js', { scope: './' })
+    .then(() => navigator.serviceWorker.ready)
+    .then((registration) => new Promise((resolve) => {
+      const channel = new MessageChannel();
+      channel.port1.onmessage = (e) => resolve(e.data === true);
+      registration.active.postMessage('updated?', [channel.port2]);
+    }))
+    .catch((e) => {
+      // A browser that refuses it (private mode, settings) plays as without one.
+      console.warn('QuibGame service worker:', e);
+      return false;
+    });
+}
+
+// The notes of this start, each once, after the start window is up; quib.worker settles when
+// the service worker is at work.
+async function tellStartNotes() {
+  quib.worker = keepOffline();
+  if (await quib.worker) startNotes.push(pageText('updated'));
+  for (const note of startNotes.splice(0)) await messageBox(note, pageText('noteTitle'), 1, false);
 }
 
 // ---------- pictures ----------
