@@ -2,7 +2,7 @@
 // keeps the player and the site's data, so a visit with the server gone starts, plays an answer
 // and saves, and the save is there at the next visit without network; the web app manifest is
 // valid and its icons load; a republished site with one data file changed replaces the kept copy
-// on the next visit with network; a site whose data/manifest.json cannot be fetched starts from
+// on the next visit with network; a new player is taken and told once; a site whose data/manifest.json cannot be fetched starts from
 // the data the browser installed before, with a note.
 //   node offline.mjs SITE QUIBGAME_LEVEL DATA_FOLDER
 // SITE: a built site (its player files are published anew with the demo).
@@ -87,6 +87,13 @@ try {
   const playerFiles = fs.readdirSync(player).filter((f) => f !== 'sw.js');
   same(playerFiles.filter((f) => !kept.includes(f)), [], 'first visit: every player file kept');
   check(kept.includes('') && kept.includes('data/manifest.json'), 'first visit: the page and data/manifest.json kept');
+  // The pictures the page shows by URL, kept under their digests; no other data file.
+  const siteManifest = JSON.parse(fs.readFileSync(path.join(demo, 'data', 'manifest.json'), 'utf8'));
+  const pictures = siteManifest.content.filter((n) => /\.(bmp|gif|png|jpe?g)$/i.test(n));
+  check(pictures.length > 0, `the demo has pictures (${pictures.length})`);
+  same(kept.filter((k) => k.startsWith('data/') && k !== 'data/manifest.json').sort(),
+    pictures.map((n) => `data/${n.split('/').map(encodeURIComponent).join('/')}?sha256=${siteManifest.sha256[n]}`).sort(),
+    'first visit: the pictures kept by their digests, nothing else of the data');
 
   // ---- the web app manifest ----
   const app = await first.page.evaluate(async () => {
@@ -136,6 +143,14 @@ try {
   await page.waitForFunction((n) => window.quib.answered > n || !document.getElementById('modalLayer').hidden, {}, answered);
   while (await closeBox(page)) await page.waitForFunction((n) => window.quib.answered > n || !document.getElementById('modalLayer').hidden, {}, answered);
   check(await page.evaluate((n) => window.quib.answered > n, answered), 'without network: an answer played');
+  // The pictures show by their URLs without network.
+  const shown = await page.evaluate((names) => Promise.all(names.map((n) => new Promise((resolve) => {
+    const img = new Image();
+    img.onload = () => resolve(img.naturalWidth > 0 ? '' : n);
+    img.onerror = () => resolve(n);
+    img.src = 'data/' + n.split('/').map(encodeURIComponent).join('/');
+  }))), pictures);
+  same(shown.filter(Boolean), [], 'without network: every picture of the site shows');
   await page.keyboard.press('F5');
   await page.waitForSelector('#frmSAV', { visible: true });
   await page.evaluate(() => window.quib.idle());
@@ -177,6 +192,28 @@ try {
     'data/' + picture);
   same(Buffer.from(bytes).equals(changed), true, 'after a change: the picture\'s URL gives the new bytes');
   await online.page.close();
+
+  // ---- a new version of the player: taken at the next start, told once, the saves kept ----
+  fs.appendFileSync(path.join(player, 'quib.css'), '\n/* a new version */\n');
+  publish(levelTool, data, demo, player);
+  const notesOf = async () => {
+    const p = await context.newPage();
+    await p.goto(server.base, { waitUntil: 'load' });
+    await p.evaluate(() => window.quib.ready);
+    const notes = await startNotes(p);
+    const css = await p.evaluate(async () => (await (await fetch('quib.css')).text()).includes('a new version'));
+    const saves = await savesListed(p);
+    await p.close();
+    return { notes, css, saves };
+  };
+  const updated = await notesOf();
+  check(updated.notes.length === 1 && updated.notes[0].includes('neue Version'), `a new player: one note ${JSON.stringify(updated.notes)}`);
+  same([updated.css, updated.saves], [true, [SAVE]], 'a new player: its files taken, the saves kept');
+  same((await notesOf()).notes, [], 'a new player: the note not repeated at the next start');
+  server.down = true;
+  const offlineUpdated = await notesOf();
+  same([offlineUpdated.notes, offlineUpdated.css], [[], true], 'a new player: kept for a start without network');
+  server.down = false;
 
   // ---- data/manifest.json not to be had, the data installed before: a start with a note ----
   // Without the worker (the browser may have none) and with it: a server fault it passes on.

@@ -264,7 +264,10 @@ async function installData() {
   };
   await eachLimited(fetchContent, FETCHES_IN_FLIGHT, async (name) => {
     await write(name);
-    if (digests.has(name)) kept.set(name, digests.get(name));
+    if (digests.has(name)) {
+      kept.set(name, digests.get(name));
+      fetchedFiles.push([name, digests.get(name), target(name)]);
+    }
   });
   // Each seed once, and only where the player has no such file.
   const seeds = [...new Set([...content.filter(gameFile), ...seed])];
@@ -278,6 +281,35 @@ async function installData() {
 
 // What the player is told once the game has started (tellStartNotes).
 const startNotes = [];
+// The content files this start fetched: name, digest, where the data folder has them.
+const fetchedFiles = [];
+
+// The kind of picture the bytes start like, as a type for the browser; '' for anything else.
+function pictureType(bytes) {
+  const starts = (...head) => head.every((b, i) => bytes[i] === b);
+  if (starts(0x42, 0x4d)) return 'image/bmp';
+  if (starts(0x47, 0x49, 0x46, 0x38)) return 'image/gif';
+  if (starts(0x89, 0x50, 0x4e, 0x47)) return 'image/png';
+  if (starts(0xff, 0xd8, 0xff)) return 'image/jpeg';
+  return '';
+}
+
+// The site's pictures this start fetched, into the service worker's cache under the key it looks
+// them up by (the URL with the digest, see sw.js): the page shows them by their URLs, also
+// without network. Read back from the data folder, so that nothing is fetched twice; the other
+// data files the game reads from the data folder itself.
+async function cachePictures(scope) {
+  const cache = await caches.open('quibgame ' + scope);
+  for (const [name, digest, path] of fetchedFiles.splice(0)) {
+    let bytes;
+    try { bytes = M.FS.readFile(path); } catch (e) { continue; }
+    const type = pictureType(bytes);
+    if (!type) continue;
+    const url = new URL('data/' + name.split('/').map(encodeURIComponent).join('/'), scope).href;
+    for (const old of await cache.keys(url, { ignoreSearch: true })) await cache.delete(old);
+    await cache.put(url + '?sha256=' + digest, new Response(bytes, { headers: { 'Content-Type': type } }));
+  }
+}
 
 // The service worker keeps the player and the site's data for visits without network (sw.js);
 // registered once the game has started, so that it does not compete with the start. Resolves
@@ -286,6 +318,10 @@ function keepOffline() {
   if (!('serviceWorker' in navigator)) return Promise.resolve(false);
   return navigator.serviceWorker.register('sw.js', { scope: './' })
     .then(() => navigator.serviceWorker.ready)
+    .then(async (registration) => {
+      await cachePictures(registration.scope);
+      return registration;
+    })
     .then((registration) => new Promise((resolve) => {
       const channel = new MessageChannel();
       channel.port1.onmessage = (e) => resolve(e.data === true);

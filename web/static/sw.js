@@ -1,9 +1,10 @@
 // The web player's service worker: keeps the player's files and the site's data in the browser's
 // cache so that a later visit starts without network. The player's files and data/manifest.json
 // come from the network while there is one (a new version is taken at once) and from the cache
-// when there is none; a data file is kept under its digest from the manifest, so an unchanged
-// file is never fetched again and a changed one replaces it by content. The player's saves live
-// in IndexedDB, which this worker never opens.
+// when there is none; a picture of the site's data is kept under its digest from the manifest
+// (by this worker as it passes, by the page for what its start fetched before the worker was at
+// work), so an unchanged one is never fetched again and a changed one replaces it by content.
+// The player's saves live in IndexedDB, which this worker never opens.
 'use strict';
 
 const SCOPE = self.registration.scope;
@@ -44,13 +45,13 @@ async function readResponse(response) {
 }
 
 // Keeps a player file or the manifest; a player file that differs from the one kept marks an
-// update for the page to tell.
+// update for the page to tell. An unchanged file is not written again.
 async function keep(cache, url, response) {
   const fresh = await readResponse(response);
-  if (url !== MANIFEST) {
-    const old = await cache.match(url);
-    if (old && !sameBytes(await old.arrayBuffer(), fresh.bytes))
-      await cache.put(UPDATED, new Response('1'));
+  const old = await cache.match(url);
+  if (old) {
+    if (sameBytes(await old.arrayBuffer(), fresh.bytes)) return;
+    if (url !== MANIFEST) await cache.put(UPDATED, new Response('1'));
   }
   await cache.put(url, fresh.response());
   if (url === MANIFEST) {
@@ -111,11 +112,19 @@ async function hex(bytes) {
   return Array.from(d, (b) => b.toString(16).padStart(2, '0')).join('');
 }
 
+// Only pictures are kept: the page shows them by their URLs, while the game reads the other data
+// files from its data folder in IndexedDB (the same test as the page's pictureType).
+function isPicture(buffer) {
+  const bytes = new Uint8Array(buffer, 0, Math.min(4, buffer.byteLength));
+  const starts = (...head) => head.every((b, i) => bytes[i] === b);
+  return starts(0x42, 0x4d) || starts(0x47, 0x49, 0x46, 0x38) || starts(0x89, 0x50, 0x4e, 0x47) || starts(0xff, 0xd8, 0xff);
+}
+
 // Kept only when the bytes are those the manifest names: a file replaced on the server between
 // the manifest and the file is fetched again next time.
 async function keepData(cache, url, digest, response) {
   const fresh = await readResponse(response);
-  if ((await hex(fresh.bytes)) !== digest) return;
+  if (!isPicture(fresh.bytes) || (await hex(fresh.bytes)) !== digest) return;
   for (const old of await cache.keys(url, { ignoreSearch: true })) await cache.delete(old);
   await cache.put(dataKey(url, digest), fresh.response());
 }
