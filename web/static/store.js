@@ -300,15 +300,21 @@ function pictureType(bytes) {
 // data files the game reads from the data folder itself.
 async function cachePictures(scope) {
   const cache = await caches.open('quibgame ' + scope);
-  for (const [name, digest, path] of fetchedFiles.splice(0)) {
-    let bytes;
-    try { bytes = M.FS.readFile(path); } catch (e) { continue; }
-    const type = pictureType(bytes);
-    if (!type) continue;
-    const url = new URL('data/' + name.split('/').map(encodeURIComponent).join('/'), scope).href;
-    for (const old of await cache.keys(url, { ignoreSearch: true })) await cache.delete(old);
-    await cache.put(url + '?sha256=' + digest, new Response(bytes, { headers: { 'Content-Type': type } }));
+  // The copies kept before, by URL: listed once, not once per picture.
+  const before = new Map();
+  for (const request of await cache.keys()) {
+    const url = request.url.split('?')[0];
+    before.set(url, [...(before.get(url) || []), request]);
   }
+  await eachLimited(fetchedFiles.splice(0), FETCHES_IN_FLIGHT, async ([name, digest, path]) => {
+    let bytes;
+    try { bytes = M.FS.readFile(path); } catch (e) { return; }
+    const type = pictureType(bytes);
+    if (!type) return;
+    const url = new URL('data/' + name.split('/').map(encodeURIComponent).join('/'), scope).href;
+    for (const old of before.get(url) || []) await cache.delete(old);
+    await cache.put(url + '?sha256=' + digest, new Response(bytes, { headers: { 'Content-Type': type } }));
+  });
 }
 
 // The service worker keeps the player and the site's data for visits without network (sw.js);

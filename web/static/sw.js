@@ -161,11 +161,21 @@ async function networkFirst(event, url) {
     response = event.request.mode === 'navigate' ? await fetch(event.request) : await fetch(url, { cache: 'no-cache' });
   } catch (e) {
     const kept = await cache.match(url) || (event.request.mode === 'navigate' ? await cache.match(SCOPE) : undefined);
+    if (kept && url === MANIFEST) digestsKnown = digestsOf(await kept.clone().arrayBuffer());
     if (kept) return kept;
     throw e;
   }
-  if (response.ok && response.status === 200 && response.type === 'basic' && !response.redirected)
-    later(event, keep(cache, url, response.clone()));
+  if (!(response.ok && response.status === 200 && response.type === 'basic' && !response.redirected))
+    return response;
+  if (url === MANIFEST) {
+    // The page asks for the data files right after the manifest: their digests must be this
+    // manifest's by then, or a copy kept under an earlier digest would be given for a changed file.
+    const fresh = await readResponse(response);
+    digestsKnown = digestsOf(fresh.bytes);
+    later(event, keep(cache, url, fresh.response()));
+    return fresh.response();
+  }
+  later(event, keep(cache, url, response.clone()));
   return response;
 }
 
