@@ -317,12 +317,16 @@ async function cachePictures(scope) {
   });
 }
 
+const WORKER_WAIT_MS = 30000;
+
 // The service worker keeps the player and the site's data for visits without network (sw.js);
 // registered once the game has started, so that it does not compete with the start. Resolves
 // when it is at work, with whether this visit took a new version of the player.
 function keepOffline() {
   if (!('serviceWorker' in navigator)) return Promise.resolve(false);
-  return navigator.serviceWorker.register('sw.js', { scope: './' })
+  // A worker that never gets to work (its cache refused) or never answers: no update to tell.
+  const given = new Promise((resolve) => setTimeout(() => resolve(false), WORKER_WAIT_MS));
+  return Promise.race([given, navigator.serviceWorker.register('sw.js', { scope: './' })
     .then(() => navigator.serviceWorker.ready)
     .then(async (registration) => {
       await cachePictures(registration.scope);
@@ -337,15 +341,15 @@ function keepOffline() {
       // A browser that refuses it (private mode, settings) plays as without one.
       console.warn('QuibGame service worker:', e);
       return false;
-    });
+    })]);
 }
 
-// The notes of this start, each once, after the start window is up; quib.worker settles when
-// the service worker is at work.
+// The notes of this start, each once, after the start window is up (message boxes queue up);
+// quib.worker settles when the service worker is at work.
 async function tellStartNotes() {
   quib.worker = keepOffline();
-  if (await quib.worker) startNotes.push(pageText('updated'));
-  for (const note of startNotes.splice(0)) await messageBox(note, pageText('noteTitle'), 1, false);
+  for (const note of startNotes.splice(0)) messageBox(note, pageText('noteTitle'), 1, false);
+  if (await quib.worker) messageBox(pageText('updated'), pageText('noteTitle'), 1, false);
 }
 
 // ---------- pictures ----------
