@@ -488,6 +488,10 @@ def main():
         folder = os.path.join(HERE, "icons", "hicolor", f"{size}x{size}", "apps")
         os.makedirs(folder, exist_ok=True)
         draw_warning_icon(size).save(os.path.join(folder, APP_ID + ".png"), optimize=True)
+    # The web player's icons for a phone's home screen and the browser's app list (its web app
+    # manifest names both sizes).
+    for size in (192, 512):
+        draw_warning_icon(size).save(os.path.join(HERE, f"quibgame-{size}.png"), optimize=True)
     folder = os.path.join(HERE, "icons", "hicolor", "scalable", "apps")
     os.makedirs(folder, exist_ok=True)
     with open(os.path.join(folder, APP_ID + ".svg"), "w", encoding="utf-8") as f:

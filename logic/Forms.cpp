@@ -334,6 +334,12 @@ constexpr PageText kPageTexts[] = {
     // networkFailed).
     {"dataFileFailed", "%1 kann nicht vom Server geladen werden (%2)"},
     {"networkFailed", "Netzwerkfehler"},
+    // A start without the site's list, from what the browser installed before (%1: why).
+    {"storedData", "data/manifest.json kann nicht gelesen werden (%1).\r\rQuibGame startet mit "
+                   "den Daten, die dieser Browser beim letzten Besuch gespeichert hat."},
+    // Told once, at the first start on a new version of the player (the browser keeps one).
+    {"updated", "QuibGame wurde auf eine neue Version aktualisiert."},
+    {"noteTitle", "QuibGame"},
 };
 
 } // namespace

@@ -33,14 +33,17 @@ export function dataWithPictures(from, into, count) {
 }
 
 const types = { '.html': 'text/html; charset=utf-8', '.js': 'text/javascript', '.wasm': 'application/wasm',
+  '.webmanifest': 'application/manifest+json',
   '.css': 'text/css', '.json': 'application/json', '.png': 'image/png', '.bmp': 'image/bmp', '.gif': 'image/gif' };
 
 // Serves `root` (changeable: server.root). Every request is logged (server.requests, URL paths);
 // server.faults maps a URL path to the answers its next requests get, one each, before the file:
-// an HTTP status, or 'cut' (the connection is cut in the middle of the body).
+// an HTTP status, or 'cut' (the connection is cut in the middle of the body). While server.down
+// is set every connection is cut before an answer, as with no network.
 export async function serve(root) {
-  const server = { root, requests: [], faults: new Map() };
+  const server = { root, requests: [], faults: new Map(), down: false };
   const http_ = http.createServer((req, res) => {
+    if (server.down) { req.socket.destroy(); return; }
     const url = decodeURIComponent(new URL(req.url, 'http://x').pathname);
     server.requests.push(url);
     const fault = server.faults.get(url);
@@ -119,8 +122,10 @@ export async function visit(context, server, timeout = 120000) {
     try {
       await window.quib.ready;
       const ms = performance.now();
-      // What the start left for IndexedDB, written now rather than at the next tick.
+      // What the start left for IndexedDB, written now rather than at the next tick; and the
+      // service worker at work, so that what it fetches is not taken for the next visit's.
       await persist();
+      await window.quib.worker;
       return { ms, failed: '' };
     } catch (e) {
       return { ms: performance.now(), failed: document.getElementById('loading').textContent };

@@ -179,6 +179,8 @@ async function start() {
   if (!introShownAt) introShownAt = performance.now();
   replayHeldKeys();
   startTimer();
+  // After the keys held while loading: a note's box would take them.
+  tellStartNotes();
 }
 
 // The start window's timer runs for the whole visit: it counts the seconds played. It has run

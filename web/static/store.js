@@ -216,11 +216,18 @@ async function eachLimited(items, limit, work) {
 async function installData() {
   let manifest;
   try {
-    const r = await fetch('data/manifest.json', { cache: 'no-cache' });
+    // A fetch that gets no answer says so in the browser's language: the page says it in its own.
+    const r = await fetch('data/manifest.json', { cache: 'no-cache' })
+      .catch(() => { throw new Error(pageText('networkFailed')); });
     if (!r.ok) throw new Error('HTTP ' + r.status);
     manifest = await r.json();
   } catch (e) {
-    throw new Error(pageText('manifestUnreadable', e.message));
+    // Without the site's list (no network and no service worker, or a server fault) a browser
+    // that installed the site before plays on with what it keeps, and says so.
+    if (!exists(INSTALLED)) throw new Error(pageText('manifestUnreadable', e.message));
+    siteFiles = Object.keys(readInstalled());
+    startNotes.push(pageText('storedData', e.message));
+    return;
   }
   if (!manifest || typeof manifest !== 'object' || Array.isArray(manifest))
     throw new Error(pageText('manifestNoObject'));
@@ -257,7 +264,10 @@ async function installData() {
   };
   await eachLimited(fetchContent, FETCHES_IN_FLIGHT, async (name) => {
     await write(name);
-    if (digests.has(name)) kept.set(name, digests.get(name));
+    if (digests.has(name)) {
+      kept.set(name, digests.get(name));
+      fetchedFiles.push([name, digests.get(name), target(name)]);
+    }
   });
   // Each seed once, and only where the player has no such file.
   const seeds = [...new Set([...content.filter(gameFile), ...seed])];
@@ -265,6 +275,81 @@ async function installData() {
     if (!exists(target(name))) await write(name, true);
   });
   writeInstalled(kept);
+}
+
+// ---------- offline ----------
+
+// What the player is told once the game has started (tellStartNotes).
+const startNotes = [];
+// The content files this start fetched: name, digest, where the data folder has them.
+const fetchedFiles = [];
+
+// The kind of picture the bytes start like, as a type for the browser; '' for anything else.
+function pictureType(bytes) {
+  const starts = (...head) => head.every((b, i) => bytes[i] === b);
+  if (starts(0x42, 0x4d)) return 'image/bmp';
+  if (starts(0x47, 0x49, 0x46, 0x38)) return 'image/gif';
+  if (starts(0x89, 0x50, 0x4e, 0x47)) return 'image/png';
+  if (starts(0xff, 0xd8, 0xff)) return 'image/jpeg';
+  return '';
+}
+
+// The site's pictures this start fetched, into the service worker's cache under the key it looks
+// them up by (the URL with the digest, see sw.js): the page shows them by their URLs, also
+// without network. Read back from the data folder, so that nothing is fetched twice; the other
+// data files the game reads from the data folder itself.
+async function cachePictures(scope) {
+  const cache = await caches.open('quibgame ' + scope);
+  // The copies kept before, by URL: listed once, not once per picture.
+  const before = new Map();
+  for (const request of await cache.keys()) {
+    const url = request.url.split('?')[0];
+    before.set(url, [...(before.get(url) || []), request]);
+  }
+  await eachLimited(fetchedFiles.splice(0), FETCHES_IN_FLIGHT, async ([name, digest, path]) => {
+    let bytes;
+    try { bytes = M.FS.readFile(path); } catch (e) { return; }
+    const type = pictureType(bytes);
+    if (!type) return;
+    const url = new URL('data/' + name.split('/').map(encodeURIComponent).join('/'), scope).href;
+    for (const old of before.get(url) || []) await cache.delete(old);
+    await cache.put(url + '?sha256=' + digest, new Response(bytes, { headers: { 'Content-Type': type } }));
+  });
+}
+
+const WORKER_WAIT_MS = 30000;
+
+// The service worker keeps the player and the site's data for visits without network (sw.js);
+// registered once the game has started, so that it does not compete with the start. Resolves
+// when it is at work, with whether this visit took a new version of the player.
+function keepOffline() {
+  if (!('serviceWorker' in navigator)) return Promise.resolve(false);
+  // A worker that never gets to work (its cache refused) or never answers: no update to tell.
+  const given = new Promise((resolve) => setTimeout(() => resolve(false), WORKER_WAIT_MS));
+  return Promise.race([given, navigator.serviceWorker.register('sw.js', { scope: './' })
+    .then(() => navigator.serviceWorker.ready)
+    .then(async (registration) => {
+      await cachePictures(registration.scope);
+      return registration;
+    })
+    .then((registration) => new Promise((resolve) => {
+      const channel = new MessageChannel();
+      channel.port1.onmessage = (e) => resolve(e.data === true);
+      registration.active.postMessage('updated?', [channel.port2]);
+    }))
+    .catch((e) => {
+      // A browser that refuses it (private mode, settings) plays as without one.
+      console.warn('QuibGame service worker:', e);
+      return false;
+    })]);
+}
+
+// The notes of this start, each once, after the start window is up (message boxes queue up);
+// quib.worker settles when the service worker is at work.
+async function tellStartNotes() {
+  quib.worker = keepOffline();
+  for (const note of startNotes.splice(0)) messageBox(note, pageText('noteTitle'), 1, false);
+  if (await quib.worker) messageBox(pageText('updated'), pageText('noteTitle'), 1, false);
 }
 
 // ---------- pictures ----------

@@ -1,0 +1,264 @@
+// The web game without network, in headless Chromium: after a first visit the service worker
+// keeps the player and the site's data, so a visit with the server gone starts, plays an answer
+// and saves, and the save is there at the next visit without network; the web app manifest is
+// valid and its icons load; a republished site with one data file changed replaces the kept copy
+// on the next visit with network; a new player is taken and told once; a site whose data/manifest.json cannot be fetched starts from
+// the data the browser installed before, with a note.
+//   node offline.mjs SITE QUIBGAME_LEVEL DATA_FOLDER
+// SITE: a built site (its player files are published anew with the demo).
+import fs from 'node:fs';
+import path from 'node:path';
+import os from 'node:os';
+import puppeteer from 'puppeteer-core';
+import { playerOf, publish, serve, visit } from './sites_lib.mjs';
+
+const [site, levelTool, dataFolder] = process.argv.slice(2);
+if (!site || !levelTool || !dataFolder) {
+  console.error('usage: node offline.mjs SITE QUIBGAME_LEVEL DATA_FOLDER');
+  process.exit(2);
+}
+
+let failures = 0;
+function check(ok, what) {
+  if (ok) console.log('ok   ' + what);
+  else { console.log('FAIL ' + what); failures++; }
+}
+const same = (a, b, what) => {
+  const ok = JSON.stringify(a) === JSON.stringify(b);
+  check(ok, what);
+  if (!ok) console.log('     got:      ' + JSON.stringify(a) + '\n     expected: ' + JSON.stringify(b));
+};
+
+const tmp = fs.mkdtempSync(path.join(os.tmpdir(), 'quib-offline-'));
+const player = playerOf(site, path.join(tmp, 'player'));
+const data = path.join(tmp, 'data');
+fs.cpSync(dataFolder, data, { recursive: true });
+const demo = path.join(tmp, 'demo');
+publish(levelTool, data, demo, player);
+
+const server = await serve(demo);
+const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'quib-chromium-'));
+const browser = await puppeteer.launch({
+  executablePath: process.env.CHROMIUM || '/usr/bin/chromium', headless: true, userDataDir: profile,
+  args: ['--no-sandbox', '--disable-gpu', '--disable-dev-shm-usage', '--no-first-run'],
+});
+
+const PLAYER = 'Offline-Spieler';
+const SAVE = 'Ohne Netz';
+
+// What the modal box says, closed with its first button; '' when none is open.
+async function closeBox(page) {
+  if (await page.evaluate(() => document.getElementById('modalLayer').hidden)) return '';
+  const text = await page.$eval('#msgText', (e) => e.textContent);
+  const closed = await page.evaluate(() => window.quib.boxesClosed);
+  await page.click('#msgButtons button');
+  await page.waitForFunction((n) => window.quib.boxesClosed > n, {}, closed);
+  return text;
+}
+// The notes of a start, each closed: they show once the start window is up.
+async function startNotes(page) {
+  await page.waitForSelector('#introOK', { visible: true, timeout: 30000 });
+  await page.evaluate(() => window.quib.worker);
+  const notes = [];
+  for (let text; (text = await closeBox(page));) notes.push(text);
+  return notes;
+}
+// The saves the start window's "load" lists.
+async function savesListed(page) {
+  await page.click('#introOptions label:nth-child(3) input');
+  await page.click('#introOK');
+  await page.waitForSelector('#frmSAV', { visible: true });
+  await page.evaluate(() => window.quib.idle());
+  return page.$$eval('#lstSAV [role=option]', (os) => os.map((o) => o.textContent));
+}
+// The data files the browser's cache keeps for the site, by URL path with their digests.
+const cacheKeys = (page) => page.evaluate(async () => {
+  const scope = new URL('./', location.href).href;
+  const cache = await caches.open('quibgame ' + scope);
+  return (await cache.keys()).map((r) => r.url.slice(scope.length));
+});
+
+try {
+  // ---- first visit: the worker keeps the player and the data ----
+  const context = await browser.createBrowserContext();
+  const first = await visit(context, server);
+  check(!first.failed, `first visit starts ${first.failed}`);
+  const kept = await cacheKeys(first.page);
+  const playerFiles = fs.readdirSync(player).filter((f) => f !== 'sw.js');
+  same(playerFiles.filter((f) => !kept.includes(f)), [], 'first visit: every player file kept');
+  check(kept.includes('') && kept.includes('data/manifest.json'), 'first visit: the page and data/manifest.json kept');
+  // The pictures the page shows by URL, kept under their digests; no other data file.
+  const siteManifest = JSON.parse(fs.readFileSync(path.join(demo, 'data', 'manifest.json'), 'utf8'));
+  const pictures = siteManifest.content.filter((n) => /\.(bmp|gif|png|jpe?g)$/i.test(n));
+  check(pictures.length > 0, `the demo has pictures (${pictures.length})`);
+  same(kept.filter((k) => k.startsWith('data/') && k !== 'data/manifest.json').sort(),
+    pictures.map((n) => `data/${n.split('/').map(encodeURIComponent).join('/')}?sha256=${siteManifest.sha256[n]}`).sort(),
+    'first visit: the pictures kept by their digests, nothing else of the data');
+
+  // ---- the web app manifest ----
+  const app = await first.page.evaluate(async () => {
+    const link = document.querySelector('link[rel=manifest]');
+    if (!link) return { error: 'no link' };
+    const r = await fetch(link.href);
+    let json;
+    try { json = JSON.parse(await r.text()); } catch (e) { return { error: String(e) }; }
+    const icons = await Promise.all((json.icons || []).map((icon) => new Promise((resolve) => {
+      const img = new Image();
+      img.onload = () => resolve([icon.sizes, icon.type, `${img.naturalWidth}x${img.naturalHeight}`]);
+      img.onerror = () => resolve([icon.sizes, icon.type, 'fails']);
+      img.src = new URL(icon.src, link.href).href;
+    })));
+    return { type: r.headers.get('Content-Type'), json, icons };
+  });
+  check(!app.error, `the page links a web app manifest that is JSON ${app.error || ''}`);
+  if (!app.error) {
+    const m = app.json;
+    same([m.name, m.start_url, m.display], ['QuibGame', '.', 'standalone'], 'manifest: name, start URL, display');
+    check(typeof m.short_name === 'string' && m.short_name.length > 0 && m.short_name.length <= 12, `manifest: a short name "${m.short_name}"`);
+    const colour = /^#[0-9a-f]{6}$/i;
+    check(colour.test(m.theme_color) && colour.test(m.background_color), `manifest: colours ${m.theme_color} ${m.background_color}`);
+    same(app.icons, [['192x192', 'image/png', '192x192'], ['512x512', 'image/png', '512x512']], 'manifest: the icons load at their sizes');
+  }
+  await first.page.close();
+
+  // ---- without network: the game starts, plays, saves; the save is there next time ----
+  server.down = true;
+  const page = await context.newPage();
+  const pageErrors = [];
+  page.on('pageerror', (e) => pageErrors.push(String(e)));
+  await page.goto(server.base, { waitUntil: 'load' });
+  const failed = await page.evaluate(() => window.quib.ready.then(() => '', () => document.getElementById('loading').textContent));
+  same(failed, '', 'without network the game starts');
+  same(await startNotes(page), [], 'without network: no note (the site\'s list is kept)');
+  await page.click('#introOptions label:nth-child(2) input');
+  await page.click('#introOK');
+  await page.waitForSelector('#frmDaten', { visible: true });
+  await page.type('#txtName', PLAYER);
+  await page.click('#datenOK');
+  await page.waitForSelector('#frmMain', { visible: true });
+  // An answer, and whatever boxes it brings closed.
+  const answered = await page.evaluate(() => window.quib.answered);
+  await page.click('#answers label:nth-child(1) input');
+  await page.click('#cmdAntworten');
+  await page.waitForFunction((n) => window.quib.answered > n || !document.getElementById('modalLayer').hidden, {}, answered);
+  while (await closeBox(page)) await page.waitForFunction((n) => window.quib.answered > n || !document.getElementById('modalLayer').hidden, {}, answered);
+  check(await page.evaluate((n) => window.quib.answered > n, answered), 'without network: an answer played');
+  // The pictures show by their URLs without network.
+  const shown = await page.evaluate((names) => Promise.all(names.map((n) => new Promise((resolve) => {
+    const img = new Image();
+    img.onload = () => resolve(img.naturalWidth > 0 ? '' : n);
+    img.onerror = () => resolve(n);
+    img.src = 'data/' + n.split('/').map(encodeURIComponent).join('/');
+  }))), pictures);
+  same(shown.filter(Boolean), [], 'without network: every picture of the site shows');
+  await page.keyboard.press('F5');
+  await page.waitForSelector('#frmSAV', { visible: true });
+  await page.evaluate(() => window.quib.idle());
+  await page.type('#txtSAV', SAVE);
+  await page.keyboard.press('Enter');
+  await page.waitForFunction((name) => [...document.querySelectorAll('#lstSAV [role=option]')].some((o) => o.textContent === name), {}, SAVE);
+  await page.evaluate(() => window.quib.idle());
+  await page.close();
+
+  const again = await context.newPage();
+  await again.goto(server.base, { waitUntil: 'load' });
+  same(await again.evaluate(() => window.quib.ready.then(() => '', () => document.getElementById('loading').textContent)), '',
+    'a second visit without network starts');
+  await startNotes(again);
+  same(await savesListed(again), [SAVE], 'the save made without network is there at the next visit without network');
+  same(pageErrors, [], 'without network: no error on the page');
+  await again.close();
+  server.down = false;
+
+  // ---- a changed site replaces the kept file by its content ----
+  const picture = 'QuibPics/brief.gif';
+  const changed = Buffer.concat([fs.readFileSync(path.join(data, picture)), Buffer.from('changed')]);
+  fs.writeFileSync(path.join(data, picture), changed);
+  publish(levelTool, data, demo, player);
+  const digest = JSON.parse(fs.readFileSync(path.join(demo, 'data', 'manifest.json'), 'utf8')).sha256[picture];
+  const online = await visit(context, server);
+  check(!online.failed, `after a change the visit with network starts ${online.failed}`);
+  same(online.data, ['/data/manifest.json', '/data/' + picture], 'after a change: the manifest and the changed file fetched');
+  await online.page.evaluate(() => window.quib.worker);
+  // The worker keeps a file once its bytes have been read; the page asks for it again.
+  const keptNow = await online.page.waitForFunction(async (picture) => {
+    const scope = new URL('./', location.href).href;
+    const keys = (await (await caches.open('quibgame ' + scope)).keys()).map((r) => r.url.slice(scope.length));
+    const copies = keys.filter((k) => k.split('?')[0] === 'data/' + picture);
+    return copies.length === 1 && copies[0];
+  }, { timeout: 10000 }, picture).then((h) => h.jsonValue(), () => '');
+  same(keptNow, `data/${picture}?sha256=${digest}`, 'after a change: the kept copy is the new one, the old one gone');
+  const bytes = await online.page.evaluate(async (url) => Array.from(new Uint8Array(await (await fetch(url)).arrayBuffer())),
+    'data/' + picture);
+  same(Buffer.from(bytes).equals(changed), true, 'after a change: the picture\'s URL gives the new bytes');
+  await online.page.close();
+
+  // ---- a new version of the player: taken at the next start, told once, the saves kept ----
+  fs.appendFileSync(path.join(player, 'quib.css'), '\n/* a new version */\n');
+  publish(levelTool, data, demo, player);
+  const notesOf = async () => {
+    const p = await context.newPage();
+    await p.goto(server.base, { waitUntil: 'load' });
+    await p.evaluate(() => window.quib.ready);
+    const notes = await startNotes(p);
+    const css = await p.evaluate(async () => (await (await fetch('quib.css')).text()).includes('a new version'));
+    const saves = await savesListed(p);
+    await p.close();
+    return { notes, css, saves };
+  };
+  const updated = await notesOf();
+  check(updated.notes.length === 1 && updated.notes[0].includes('neue Version'), `a new player: one note ${JSON.stringify(updated.notes)}`);
+  same([updated.css, updated.saves], [true, [SAVE]], 'a new player: its files taken, the saves kept');
+  same((await notesOf()).notes, [], 'a new player: the note not repeated at the next start');
+  server.down = true;
+  const offlineUpdated = await notesOf();
+  same([offlineUpdated.notes, offlineUpdated.css], [[], true], 'a new player: kept for a start without network');
+  server.down = false;
+
+  // ---- data/manifest.json not to be had, the data installed before: a start with a note ----
+  // Without the worker (the browser may have none) and with it: a server fault it passes on.
+  const cases = [
+    // what, bypass the worker
+    ['no network, no service worker', true],
+    ['a server fault on the manifest', false],
+  ];
+  for (const [what, bypass] of cases) {
+    const p = await context.newPage();
+    await p.setBypassServiceWorker(bypass);
+    if (bypass) {
+      // The page from the server, its list as with no network.
+      await p.setRequestInterception(true);
+      p.on('request', (r) => (r.url().endsWith('/data/manifest.json') ? r.abort('internetdisconnected') : r.continue()));
+    } else {
+      server.faults.set('/data/manifest.json', [500, 500]);
+    }
+    await p.goto(server.base, { waitUntil: 'load' });
+    const r = await p.evaluate(() => window.quib.ready.then(() => '', () => document.getElementById('loading').textContent));
+    same(r, '', `${what}: the game starts from the stored data`);
+    const notes = await startNotes(p);
+    check(notes.length === 1 && notes[0].includes('data/manifest.json') && notes[0].includes('gespeichert'),
+      `${what}: one note: ${JSON.stringify(notes)}`);
+    same(await savesListed(p), [SAVE], `${what}: the saves are there`);
+    server.faults.clear();
+    await p.close();
+  }
+  // Never installed: the start stops with the message as before.
+  const fresh = await browser.createBrowserContext();
+  const p = await fresh.newPage();
+  server.faults.set('/data/manifest.json', [500, 500, 500]);
+  await p.goto(server.base, { waitUntil: 'load' });
+  const refused = await p.evaluate(() => window.quib.ready.then(() => '', () => document.getElementById('loading').textContent));
+  check(refused.includes('data/manifest.json') && refused.includes('HTTP 500'), `never installed, no manifest: the start stops: "${refused}"`);
+  server.faults.clear();
+  await p.close();
+} catch (e) {
+  console.log('FAIL ' + (e.stack || e));
+  failures++;
+} finally {
+  await browser.close();
+  server.close();
+  fs.rmSync(tmp, { recursive: true, force: true });
+  fs.rmSync(profile, { recursive: true, force: true });
+}
+console.log(failures ? `${failures} check(s) failed` : 'all checks passed');
+process.exit(failures ? 1 : 0);
