@@ -7,11 +7,8 @@
 //
 //   node a11y.mjs SITE
 // Environment: CHROMIUM (default /usr/bin/chromium).
-import http from 'node:http';
-import fs from 'node:fs';
-import path from 'node:path';
-import os from 'node:os';
-import puppeteer from 'puppeteer-core';
+import { checks, launchChromium } from './testlib.mjs';
+import { serve } from './sites_lib.mjs';
 
 const [site] = process.argv.slice(2);
 if (!site) {
@@ -23,40 +20,13 @@ const PLAYER = 'Testspieler';
 // As in e2e.mjs: the third is refused (no Wartemarke yet); the last three end in game over.
 const ANSWERS = [2, 1, 3, 1, 3, 3, 4];
 
-let failures = 0;
-function check(ok, what) {
-  if (ok) console.log('ok   ' + what);
-  else { console.log('FAIL ' + what); failures++; }
-}
-function same(a, b, what) {
-  const ok = JSON.stringify(a) === JSON.stringify(b);
-  check(ok, what + (ok ? '' : `\n     seen:     ${JSON.stringify(a)}\n     expected: ${JSON.stringify(b)}`));
-}
+const { check, same, stopped, exit } = checks();
 
-const types = { '.html': 'text/html; charset=utf-8', '.js': 'text/javascript', '.wasm': 'application/wasm',
-  '.css': 'text/css', '.json': 'application/json', '.png': 'image/png', '.bmp': 'image/bmp', '.gif': 'image/gif' };
-const root = path.resolve(site);
-const server = http.createServer((req, res) => {
-  const url = decodeURIComponent(new URL(req.url, 'http://x').pathname);
-  let file = path.join(root, url);
-  if (!file.startsWith(root)) { res.writeHead(403).end(); return; }
-  if (url.endsWith('/')) file = path.join(file, 'index.html');
-  fs.readFile(file, (err, body) => {
-    if (err) { res.writeHead(404).end(); return; }
-    res.writeHead(200, { 'Content-Type': types[path.extname(file).toLowerCase()] || 'application/octet-stream' });
-    res.end(body);
-  });
-});
-await new Promise((r) => server.listen(0, '127.0.0.1', r));
-const base = `http://127.0.0.1:${server.address().port}/`;
+const server = await serve(site);
+const base = server.base;
 
-const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'quib-a11y-'));
-const browser = await puppeteer.launch({
-  executablePath: process.env.CHROMIUM || '/usr/bin/chromium',
-  headless: true,
-  userDataDir: profile,
-  args: ['--no-sandbox', '--disable-gpu', '--disable-dev-shm-usage', '--no-first-run', '--window-size=1024,768'],
-  defaultViewport: { width: 1024, height: 768 },
+const browser = await launchChromium('quib-a11y-', {
+  args: ['--window-size=1024,768'], defaultViewport: { width: 1024, height: 768 },
 });
 const page = await browser.newPage();
 const pageErrors = [];
@@ -333,13 +303,10 @@ try {
 
   check(pageErrors.length === 0, 'no errors on the page' + (pageErrors.length ? ': ' + pageErrors.join(' | ') : ''));
 } catch (e) {
-  console.log('FAIL ' + (e.stack || e));
-  failures++;
+  stopped(e);
 } finally {
   await browser.close();
   server.close();
-  fs.rmSync(profile, { recursive: true, force: true });
 }
 
-console.log(failures ? `${failures} check(s) failed` : 'all accessibility checks passed');
-process.exit(failures ? 1 : 0);
+exit('all accessibility checks passed');

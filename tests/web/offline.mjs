@@ -9,7 +9,7 @@
 import fs from 'node:fs';
 import path from 'node:path';
 import os from 'node:os';
-import puppeteer from 'puppeteer-core';
+import { checks, launchChromium } from './testlib.mjs';
 import { playerOf, publish, serve, visit } from './sites_lib.mjs';
 
 const [site, levelTool, dataFolder] = process.argv.slice(2);
@@ -18,16 +18,7 @@ if (!site || !levelTool || !dataFolder) {
   process.exit(2);
 }
 
-let failures = 0;
-function check(ok, what) {
-  if (ok) console.log('ok   ' + what);
-  else { console.log('FAIL ' + what); failures++; }
-}
-const same = (a, b, what) => {
-  const ok = JSON.stringify(a) === JSON.stringify(b);
-  check(ok, what);
-  if (!ok) console.log('     got:      ' + JSON.stringify(a) + '\n     expected: ' + JSON.stringify(b));
-};
+const { check, same, stopped, exit } = checks();
 
 const tmp = fs.mkdtempSync(path.join(os.tmpdir(), 'quib-offline-'));
 const player = playerOf(site, path.join(tmp, 'player'));
@@ -37,11 +28,7 @@ const demo = path.join(tmp, 'demo');
 publish(levelTool, data, demo, player);
 
 const server = await serve(demo);
-const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'quib-chromium-'));
-const browser = await puppeteer.launch({
-  executablePath: process.env.CHROMIUM || '/usr/bin/chromium', headless: true, userDataDir: profile,
-  args: ['--no-sandbox', '--disable-gpu', '--disable-dev-shm-usage', '--no-first-run'],
-});
+const browser = await launchChromium('quib-chromium-');
 
 const PLAYER = 'Offline-Spieler';
 const SAVE = 'Ohne Netz';
@@ -252,13 +239,10 @@ try {
   server.faults.clear();
   await p.close();
 } catch (e) {
-  console.log('FAIL ' + (e.stack || e));
-  failures++;
+  stopped(e);
 } finally {
   await browser.close();
   server.close();
   fs.rmSync(tmp, { recursive: true, force: true });
-  fs.rmSync(profile, { recursive: true, force: true });
 }
-console.log(failures ? `${failures} check(s) failed` : 'all checks passed');
-process.exit(failures ? 1 : 0);
+exit('all checks passed');

@@ -30,7 +30,7 @@ command -v node >/dev/null || skip "no node"
 # The tests run beside their node_modules (ES modules do not look in NODE_PATH): the game as a
 # player plays it, what a screen reader is told (a11y.mjs, with a browser profile of its own),
 # then the start on published sites and visits without network.
-cp "$root/tests/web/e2e.mjs" "$root/tests/web/a11y.mjs" "$root/tests/web/sites.mjs" \
+cp "$root/tests/web/e2e.mjs" "$root/tests/web/a11y.mjs" "$root/tests/web/sites.mjs" "$root/tests/web/testlib.mjs" \
     "$root/tests/web/sites_lib.mjs" "$root/tests/web/offline.mjs" "$modules/"
 mkdir -p "$shots"
 abs() { (cd "$1" && pwd); }

@@ -9,7 +9,7 @@
 import fs from 'node:fs';
 import path from 'node:path';
 import os from 'node:os';
-import puppeteer from 'puppeteer-core';
+import { checks, launchChromium } from './testlib.mjs';
 import { playerOf, publish, dataWithPictures, serve, visit } from './sites_lib.mjs';
 
 const [site, levelTool, dataFolder] = process.argv.slice(2);
@@ -18,16 +18,7 @@ if (!site || !levelTool || !dataFolder) {
   process.exit(2);
 }
 
-let failures = 0;
-function check(ok, what) {
-  if (ok) console.log('ok   ' + what);
-  else { console.log('FAIL ' + what); failures++; }
-}
-const same = (a, b, what) => {
-  const ok = JSON.stringify(a) === JSON.stringify(b);
-  check(ok, what);
-  if (!ok) console.log('     got:      ' + JSON.stringify(a) + '\n     expected: ' + JSON.stringify(b));
-};
+const { check, same, stopped, exit } = checks();
 
 const tmp = fs.mkdtempSync(path.join(os.tmpdir(), 'quib-sites-'));
 const player = playerOf(site, path.join(tmp, 'player'));
@@ -42,11 +33,7 @@ const listed = (s) => { const m = manifestOf(s); return [...m.content, ...m.seed
 const dataPuts = (r) => r.puts.filter(([key, bytes]) => key.startsWith('/quib/data/') && bytes > 0).map(([key]) => key).sort();
 
 const server = await serve(demo);
-const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'quib-chromium-'));
-const browser = await puppeteer.launch({
-  executablePath: process.env.CHROMIUM || '/usr/bin/chromium', headless: true, userDataDir: profile,
-  args: ['--no-sandbox', '--disable-gpu', '--disable-dev-shm-usage', '--no-first-run'],
-});
+const browser = await launchChromium('quib-chromium-');
 // A visit whose page is closed at once, so the next one can take the data.
 const visitOnce = async (context) => {
   const r = await visit(context, server);
@@ -162,14 +149,11 @@ try {
     await c.close();
   }
 } catch (e) {
-  console.log('FAIL ' + (e.stack || e));
-  failures++;
+  stopped(e);
 } finally {
   await browser.close();
   server.close();
-  fs.rmSync(profile, { recursive: true, force: true });
   fs.rmSync(tmp, { recursive: true, force: true });
 }
 
-console.log(failures ? `${failures} check(s) failed` : 'all checks passed');
-process.exit(failures ? 1 : 0);
+exit('all checks passed');
