@@ -182,14 +182,17 @@ void Form::Guard(const std::function<void()>& routine) {
 bool Form::event(QEvent* e) {
     if (e->type() == QEvent::WindowActivate)
         session_.NoteActivated(this);
+    // Read before the event is handled: a deferred delete ends this form inside it.
+    const bool activated = e->type() == QEvent::WindowActivate;
     const bool handled = QWidget::event(e);
+    if (!activated)
+        return handled;
     // Back from another window (a message box, a dialog) the keyboard is where it was, and Qt
     // tells no focus: a screen reader would name the window alone. The control that has the
     // keyboard is told again, with its description (on the main window: the question).
     // The menu bar has the keyboard only for a moment after Alt, and is not told.
     QWidget* focused = focusWidget();
-    if (e->type() == QEvent::WindowActivate && focused && focused->isVisible() &&
-        !qobject_cast<QMenuBar*>(focused)) {
+    if (focused && focused->isVisible() && !qobject_cast<QMenuBar*>(focused)) {
         QAccessibleEvent told(focused, QAccessible::Focus);
         // In a list the entry that has the keyboard is told, as Qt does when it moves.
         if (auto* list = qobject_cast<QListView*>(focused); list && list->currentIndex().isValid())
