@@ -126,6 +126,21 @@ def combo(modifier, sym, wait=0.3):
     pump(wait)
 
 
+def open_menu(letter):
+    """Opens a menu of the main window with Alt+letter and waits until it has the keyboard. A
+    window's activation that the window manager hands on late (after a window closed) takes the
+    keyboard back from a menu opened in that moment, as it would from a player that quick: the
+    menu is then opened again."""
+    for _ in range(3):
+        combo("alt", XK[letter])
+        end = time.monotonic() + 5
+        while time.monotonic() - last_event[0] < 0.4 and time.monotonic() < end:
+            pump(0.1)
+        if safe(lambda: focus.getRoleName()) == "menu item":
+            return
+    check(False, f"the menu of Alt+{letter.upper()} did not keep the keyboard")
+
+
 def type_text(text):
     for ch in text:
         R.generateKeyboardEvent(0, ch, pyatspi.KEY_STRING)
@@ -384,7 +399,7 @@ try:
         q = answered(f"Antwort: {title}", q)
 
     # --- The high-score window: the new entry's rating is read where the keyboard is.
-    combo("alt", XK["o"])
+    open_menu("o")
     key(XK["h"])
     said, _ = step("Alt+O, H: HighScore", 1.2)
     expect_told(said, "Fenster: HighScore (dialog)", "high-score window")
@@ -419,7 +434,7 @@ try:
     step("Alt+O: zurück", 1.0)
 
     # --- The statistics window, then silence from it while hidden.
-    combo("alt", XK["o"])
+    open_menu("o")
     key(XK["s"])
     said, _ = step("Alt+O, S: Statistik", 1.5)
     expect_told(said, "Fenster: Statistik zum coolsten Game aller Games (dialog)", "statistics")
@@ -435,7 +450,7 @@ try:
     expect_told(said, "Fokus: OK (push button)", "instructions window's OK")
     combo("alt", XK["o"])
     step("Alt+O: zurück", 1.0)
-    combo("alt", XK["h"])
+    open_menu("h")
     key(XK["Up"])
     key(XK["Return"])
     said, _ = step("Alt+H, Pfeil nach oben, Enter: Informationen", 1.0)
@@ -445,7 +460,7 @@ try:
     step("Alt+O: zurück", 1.0)
 
     # --- Quit: Datei, Beenden, Ja, the goodbye.
-    combo("alt", XK["d"])
+    open_menu("d")
     key(XK["b"])
     said, _ = step("Alt+D, B: Beenden?", 1.0)
     expect_told(said, "Fenster: Adio (alert)", "quit question by its title")
