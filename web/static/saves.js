@@ -51,8 +51,11 @@ async function importSavesFile(file) {
 
 function wireSaves() {
   const bar = $('pageBar');
-  // The bar's keys are its own: the window manager would take Tab and Enter for the active window.
-  bar.addEventListener('keydown', (e) => e.stopPropagation());
+  // Tab, Enter and Space are the buttons' own (the window manager would take them for the active
+  // window's controls); every other key, the game's function keys among them, goes on to it.
+  bar.addEventListener('keydown', (e) => {
+    if (e.key === 'Tab' || e.key === 'Enter' || e.key === ' ') e.stopPropagation();
+  });
   $('exportSaves').addEventListener('click', () => { exportSavesFile(); });
   $('importSaves').addEventListener('click', () => { $('savesFile').click(); });
   $('savesFile').addEventListener('change', () => {
