@@ -158,7 +158,20 @@ try {
   const done = new Promise((resolve) => cdp.on('Browser.downloadProgress', (e) => {
     if (e.state === 'completed' || e.state === 'canceled') resolve(e.state);
   }));
-  // From the keyboard: the button is a tab stop of its own and takes Enter.
+  // The page's buttons come after the game's windows, with their names for screen readers, and
+  // Tab between them is the browser's own (the windows keep Tab inside themselves).
+  const tree = await a.accessibility.snapshot({ interestingOnly: false });
+  const names = [];
+  (function walk(n) { if (n.role === 'button') names.push(n.name); (n.children || []).forEach(walk); })(tree);
+  t.check(names.includes('Spielstände exportieren') && names.includes('Spielstände importieren'),
+    'the page\'s buttons are named for screen readers');
+  t.check(await a.evaluate(() => [...document.querySelectorAll('#desk .window')].every((w) =>
+    w.compareDocumentPosition(document.getElementById('exportSaves')) & Node.DOCUMENT_POSITION_FOLLOWING)),
+  'the page\'s buttons come after the windows');
+  await a.focus('#exportSaves');
+  await a.keyboard.press('Tab');
+  t.same(await a.evaluate(() => document.activeElement.id), 'importSaves', 'Tab goes from one button to the other');
+  // From the keyboard: the button takes Enter.
   await a.focus('#exportSaves');
   await a.keyboard.press('Enter');
   t.same(await done, 'completed', 'the export downloads');
