@@ -704,10 +704,10 @@ void ReportRefusal(MessagePort& messages, const SavesFileError& e) {
 }
 
 val Bytes(const std::vector<std::uint8_t>& bytes) {
-    // A copy owned by the page: the view into the module's memory is gone at the next growth.
+    // A copy owned by the page (a typed array made from another copies it): the view into the
+    // module's memory is gone at its next growth.
     return val::global("Uint8Array")
-        .new_(emscripten::typed_memory_view(bytes.size(), bytes.data()))
-        .call<val>("slice");
+        .new_(emscripten::typed_memory_view(bytes.size(), bytes.data()));
 }
 
 // Every saved game as one saves file: {bytes} (null when it could not be made; the message is
