@@ -155,9 +155,14 @@ try {
   fs.mkdirSync(downloads);
   const cdp = await browserA.target().createCDPSession();
   await cdp.send('Browser.setDownloadBehavior', { behavior: 'allow', downloadPath: downloads, eventsEnabled: true });
-  const done = new Promise((resolve) => cdp.on('Browser.downloadProgress', (e) => {
-    if (e.state === 'completed' || e.state === 'canceled') resolve(e.state);
-  }));
+  // The download's end as the browser reports it; a download that never ends fails here rather
+  // than at the test's time limit.
+  const done = new Promise((resolve) => {
+    cdp.on('Browser.downloadProgress', (e) => {
+      if (e.state === 'completed' || e.state === 'canceled') resolve(e.state);
+    });
+    setTimeout(() => resolve('not ended after 60 s'), 60000).unref();
+  });
   // The page's buttons come after the game's windows, with their names for screen readers, and
   // Tab between them is the browser's own (the windows keep Tab inside themselves).
   const tree = await a.accessibility.snapshot({ interestingOnly: false });
