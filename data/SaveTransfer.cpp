@@ -28,7 +28,7 @@ constexpr std::uint64_t kGameBytes = kHeaderSize + kGameItemBytes;
 
 constexpr const char* kNothingChanged = " Es wurde nichts ge\xC3\xA4ndert.";
 
-[[noreturn]] void Refuse(SavesFileError::Kind kind) {
+SavesFileError Refusal(SavesFileError::Kind kind) {
     std::string text;
     switch (kind) {
     case SavesFileError::Kind::Foreign:
@@ -47,7 +47,11 @@ constexpr const char* kNothingChanged = " Es wurde nichts ge\xC3\xA4ndert.";
                std::to_string(kMaxSavesFileBytes / (1024 * 1024)) + " MB).";
         break;
     }
-    throw SavesFileError(kind, text + kNothingChanged);
+    return SavesFileError(kind, text + kNothingChanged);
+}
+
+[[noreturn]] void Refuse(SavesFileError::Kind kind) {
+    throw Refusal(kind);
 }
 
 std::uint64_t ReadLE(std::span<const std::uint8_t> bytes, std::size_t at, std::size_t width) {
@@ -163,6 +167,10 @@ std::vector<std::uint8_t> ExportSaves(const std::string& dataPath) {
 
 std::uint32_t CheckSavesFile(std::span<const std::uint8_t> file) {
     return Parse(file).games;
+}
+
+SavesFileError SavesFileTooBig() {
+    return Refusal(SavesFileError::Kind::TooBig);
 }
 
 ImportResult ImportSaves(const std::string& dataPath, std::span<const std::uint8_t> file,

@@ -101,4 +101,8 @@ ReplaceQuestion AskAsSaving(MessagePort& messages);
 // Checks a saves file completely and returns its number of games. Throws SavesFileError.
 std::uint32_t CheckSavesFile(std::span<const std::uint8_t> file);
 
+// The refusal of a file over kMaxSavesFileBytes, for a caller that knows the size before it
+// reads the file (the web page refuses such a file unread).
+SavesFileError SavesFileTooBig();
+
 } // namespace quib

@@ -340,6 +340,13 @@ constexpr PageText kPageTexts[] = {
     // Told once, at the first start on a new version of the player (the browser keeps one).
     {"updated", "QuibGame wurde auf eine neue Version aktualisiert."},
     {"noteTitle", "QuibGame"},
+    // The page's own buttons for the saved games as one file, and what they tell.
+    {"exportSaves", "Spielstände exportieren"},
+    {"importSaves", "Spielstände importieren"},
+    {"savesExported", "Spielstände exportiert"},
+    // %1 games added, %2 replaced, %3 kept (not imported: the player said No).
+    {"savesImported", "Spielstände importiert: %1 neu, %2 ersetzt, %3 behalten"},
+    {"savesUnreadable", "Die Datei %1 kann nicht gelesen werden."},
 };
 
 } // namespace

@@ -13,6 +13,7 @@
 // it, passes the answer (answerQuestion) and calls the same function again, which replays the
 // decision with the answers given so far. The page starts each decision with newDecision.
 #include "data/SaveStore.h"
+#include "data/SaveTransfer.h"
 #include "data/Settings.h"
 #include "engine/Answering.h"
 #include "engine/Level.h"
@@ -695,6 +696,73 @@ val GameFiles() {
     return a;
 }
 
+// ---- saves that travel ----
+
+// The saves file's refusal as the player sees it: nothing has changed.
+void ReportRefusal(MessagePort& messages, const SavesFileError& e) {
+    messages.Show(e.what(), kAppTitle, MsgIcon::Warning, MsgButtons::Ok);
+}
+
+val Bytes(const std::vector<std::uint8_t>& bytes) {
+    // A copy owned by the page (a typed array made from another copies it): the view into the
+    // module's memory is gone at its next growth.
+    return val::global("Uint8Array")
+        .new_(emscripten::typed_memory_view(bytes.size(), bytes.data()));
+}
+
+// Every saved game as one saves file: {bytes} (null when it could not be made; the message is
+// queued).
+val ExportSavesFile() {
+    return Decide([](MessagePort& messages) {
+        val o = val::object();
+        o.set("bytes", val::null());
+        try {
+            o.set("bytes", Bytes(ExportSaves(H().game.state.DataPath)));
+        } catch (const SavesFileError& e) {
+            ReportRefusal(messages, e);
+        }
+        return o;
+    });
+}
+
+val Names(const std::vector<std::string>& names) {
+    return Strings(names);
+}
+
+// Merges a saves file into the saves; an equal name asks as saving under a listed name does.
+// `size` is the file's size as the page knows it before reading it: a file over the limit is
+// refused unread (`bytes` then empty). {imported, added, replaced, kept, names: the save window's
+// list afresh}.
+val ImportSavesFile(val bytes, double size) {
+    return Decide([&](MessagePort& messages) {
+        Host& h = H();
+        val o = val::object();
+        o.set("imported", false);
+        try {
+            if (!(size <= static_cast<double>(kMaxSavesFileBytes)))
+                throw SavesFileTooBig();
+            const std::vector<std::uint8_t> file =
+                emscripten::convertJSArrayToNumberVector<std::uint8_t>(bytes);
+            const ImportResult r = ImportSaves(h.game.state.DataPath, file, AskAsSaving(messages));
+            o.set("imported", true);
+            o.set("added", Names(r.added));
+            o.set("replaced", Names(r.replaced));
+            o.set("kept", Names(r.kept));
+        } catch (const SavesFileError& e) {
+            ReportRefusal(messages, e);
+        }
+        // The save window's list names the games now saved (a refused file changed none).
+        h.savList.Clear();
+        h.sav.RefreshList(h.savList, messages);
+        o.set("names", SavNames());
+        return o;
+    });
+}
+
+double SavesFileLimit() {
+    return static_cast<double>(kMaxSavesFileBytes);
+}
+
 } // namespace
 
 EMSCRIPTEN_BINDINGS(quibgame) {
@@ -744,6 +812,9 @@ EMSCRIPTEN_BINDINGS(quibgame) {
     function("wmKey", &WmKey);
     function("sameFileName", &SameName);
     function("gameFiles", &GameFiles);
+    function("exportSaves", &ExportSavesFile);
+    function("importSaves", &ImportSavesFile);
+    function("savesFileLimit", &SavesFileLimit);
 }
 
 } // namespace quib::web

@@ -296,6 +296,21 @@ TEST_F(SaveTransferTest, RefusesEveryFileThatIsNotExactlyAnExport) {
     EXPECT_TRUE(std::filesystem::is_empty(dir / "empty"));
 }
 
+#ifndef __EMSCRIPTEN__
+// The web page refuses a file over the limit by its size, unread: with the same words as a read.
+TEST_F(SaveTransferTest, TooBigUnreadSaysWhatAReadSays) {
+    const std::vector<std::uint8_t> file(kMaxSavesFileBytes + 1);
+    try {
+        CheckSavesFile(file);
+        ADD_FAILURE() << "accepted";
+    } catch (const SavesFileError& e) {
+        const SavesFileError unread = SavesFileTooBig();
+        EXPECT_EQ(unread.kind(), SavesFileError::Kind::TooBig);
+        EXPECT_STREQ(unread.what(), e.what());
+    }
+}
+#endif
+
 // What is imported can be exported again; a store that could not be is not read into memory.
 TEST_F(SaveTransferTest, RefusesStoresTooBigForASavesFile) {
 #ifdef __EMSCRIPTEN__

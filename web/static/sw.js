@@ -13,7 +13,7 @@ const CACHE = 'quibgame ' + SCOPE;
 // The player's files, kept when the worker is installed. A file missing here is still kept when
 // the page first fetches it through the worker.
 const PLAYER = ['', 'index.html', 'quib.css', 'quibgame.js', 'quibgame.wasm', 'forms.js', 'desk.js',
-  'store.js', 'windows.js', 'quib.js', 'splash.png', 'quibgame-32.png', 'quibgame-tilted-32.png',
+  'store.js', 'windows.js', 'quib.js', 'saves.js', 'splash.png', 'quibgame-32.png', 'quibgame-tilted-32.png',
   'quibgame.webmanifest', 'quibgame-192.png', 'quibgame-512.png'];
 const MANIFEST = SCOPE + 'data/manifest.json';
 // Kept in the cache (not in memory: the browser stops an idle worker) when a player file came
