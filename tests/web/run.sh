@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # The web player's end-to-end tests in headless Chromium (tests/web/e2e.mjs, a11y.mjs, sites.mjs,
-# offline.mjs).
+# offline.mjs, storage.mjs).
 #   tests/web/run.sh SITE SHOTS [QUIBGAME_LEVEL DATA_FOLDER]
 # SITE: the site scripts/web made (build/web/site); SHOTS: where the screenshots go. The level
 # tool and the data folder of the native reference run default to build/release's.
@@ -31,7 +31,7 @@ command -v node >/dev/null || skip "no node"
 # player plays it, what a screen reader is told (a11y.mjs, with a browser profile of its own),
 # then the start on published sites and visits without network.
 cp "$root/tests/web/e2e.mjs" "$root/tests/web/a11y.mjs" "$root/tests/web/sites.mjs" "$root/tests/web/testlib.mjs" \
-    "$root/tests/web/sites_lib.mjs" "$root/tests/web/offline.mjs" "$modules/"
+    "$root/tests/web/sites_lib.mjs" "$root/tests/web/offline.mjs" "$root/tests/web/storage.mjs" "$modules/"
 mkdir -p "$shots"
 abs() { (cd "$1" && pwd); }
 status=0
@@ -41,4 +41,6 @@ env CHROMIUM="$chromium" node "$modules/a11y.mjs" "$(abs "$site")" || status=1
 env CHROMIUM="$chromium" node "$modules/sites.mjs" "$(abs "$site")" "$level" "$(abs "$data")" || status=1
 # Without network after a first visit, the web app manifest, a site whose list cannot be fetched.
 env CHROMIUM="$chromium" node "$modules/offline.mjs" "$(abs "$site")" "$level" "$(abs "$data")" || status=1
+# The browser's storage at fault: refused, missing, cleared during a game.
+env CHROMIUM="$chromium" node "$modules/storage.mjs" "$(abs "$site")" "$level" "$(abs "$data")" || status=1
 exit "$status"

@@ -7,23 +7,90 @@
 // ---------- persistence ----------
 
 let syncChain = Promise.resolve();
+// The data folder lives only in the page's memory: the browser gives no IndexedDB (turned off,
+// private mode) or refused to open it. Saves last until the page is closed, and the player knows.
+let inMemory = false;
+// Whether the last write to IndexedDB failed: told once, until a write works again.
 let syncFailed = false;
-// Writes the file system's changes to IndexedDB, one sync after the other.
+
+function syncOnce() {
+  return new Promise((resolve) => M.FS.syncfs(false, (err) => resolve(err || null)));
+}
+
+// Writes the file system's changes to IndexedDB, one sync after the other. The database may have
+// been taken away while the page runs (site data cleared, the browser's storage at fault): the
+// first failure has the database opened anew, which writes the whole folder again, since the
+// new database holds nothing of it. The browser's own message is English: the player is told in
+// German, and the console keeps the browser's.
 function persist() {
-  syncChain = syncChain.then(() => new Promise((resolve) => {
-    M.FS.syncfs(false, (err) => {
-      if (err) {
-        console.error('IndexedDB:', err);
-        // Said once: what the player saves from now on lives only until the page is closed.
-        if (!syncFailed) {
-          syncFailed = true;
-          messageBox(pageText('storeFailed', err.message || err), pageText('fileErrorTitle'), 2, false);
-        }
-      }
-      resolve();
-    });
-  }));
+  if (inMemory) return syncChain;
+  syncChain = syncChain.then(async () => {
+    let err = await syncOnce();
+    if (!err) return;
+    console.error('IndexedDB:', err);
+    // The file system keeps its open database by the mount's path; without it it opens again.
+    delete M.IDBFS.dbs['/quib'];
+    err = await syncOnce();
+    if (!err) {
+      syncFailed = false;
+      messageBox(pageText('storeReopened'), pageText('noteTitle'), 1, false);
+      return;
+    }
+    console.error('IndexedDB, opened again:', err);
+    // Said once: what the player saves from now on lives only until the page is closed (each
+    // later change tries again).
+    if (!syncFailed) {
+      syncFailed = true;
+      messageBox(pageText('storeFailed'), pageText('fileErrorTitle'), 2, false);
+    }
+  });
   return syncChain;
+}
+
+// The data folder from IndexedDB at /quib, or in the page's memory when the browser has none to
+// give or refuses it (told after the start). Nothing in IndexedDB is touched in that case: a
+// later visit that gets it finds what was stored.
+async function mountData() {
+  M.FS.mkdir('/quib');
+  if (typeof indexedDB !== 'undefined' && indexedDB) {
+    try {
+      M.FS.mount(M.IDBFS, {}, '/quib');
+      const err = await new Promise((resolve) => M.FS.syncfs(true, (e) => resolve(e || null)));
+      if (!err) return;
+      console.error('IndexedDB:', err);
+    } catch (e) {
+      console.error('IndexedDB:', e);
+    }
+    try { M.FS.unmount('/quib'); } catch (e) { /* never mounted */ }
+  }
+  inMemory = true;
+  startNotes.push(pageText('memoryOnly'));
+}
+
+// What the page remembers of the browser's storage (each refusal told once, not at every visit).
+const STORAGE_STATE = '/quib/config/quibgame-storage.json';
+
+// Asks the browser to keep the stored data when it runs short of space (it may clear it
+// otherwise). Resolves true when it refused and the player was not told yet: the note is then
+// due, and the next visit does not tell it again. A browser may ask its user first, so the start
+// does not wait for it.
+async function keepStorage() {
+  if (inMemory || !navigator.storage || !navigator.storage.persist) return false;
+  try {
+    if (await navigator.storage.persisted() || await navigator.storage.persist()) return false;
+  } catch (e) {
+    return false;
+  }
+  let state = {};
+  try { state = JSON.parse(M.FS.readFile(STORAGE_STATE, { encoding: 'utf8' })) || {}; } catch (e) { /* none yet */ }
+  if (state.persistRefusedTold) return false;
+  try {
+    M.FS.writeFile(STORAGE_STATE, JSON.stringify({ ...state, persistRefusedTold: true }));
+  } catch (e) {
+    return false;
+  }
+  persist();
+  return true;
 }
 
 // One page at a time owns the saved data: each page writes its whole copy of the data folder back
@@ -349,6 +416,7 @@ function keepOffline() {
 async function tellStartNotes() {
   quib.worker = keepOffline();
   for (const note of startNotes.splice(0)) messageBox(note, pageText('noteTitle'), 1, false);
+  quib.kept.then((refused) => { if (refused) messageBox(pageText('persistRefused'), pageText('noteTitle'), 1, false); });
   if (await quib.worker) messageBox(pageText('updated'), pageText('noteTitle'), 1, false);
 }
 
