@@ -3,7 +3,8 @@
 // at the next visit); no IndexedDB, or one that refuses or fails to open (the game plays and
 // saves in memory, with a note, and what was stored before is there again at the next visit
 // that has it); the site's data cleared during a game (opened again and told in German, the next
-// save is there after a reload).
+// save is there after a reload); a file the site dropped removed; a manifest entry with the save
+// file's name as its folder ignored.
 //   node storage.mjs SITE QUIBGAME_LEVEL DATA_FOLDER
 import fs from 'node:fs';
 import path from 'node:path';
@@ -165,6 +166,57 @@ try {
     same(again.failed, '', 'cleared during a game: the next visit starts');
     same((await savesListed(again)).sort(), ['Nach dem Löschen', 'Vorher'], 'cleared during a game: the saves made before and after it are there after a reload');
     await again.close();
+    await context.close();
+  }
+
+  // ---- a file the site dropped is removed; a manifest entry under a game file is ignored ----
+  {
+    const stat = (page, p) => page.evaluate((at) => {
+      const fs = window.quib.host.FS;
+      try { return fs.isFile(fs.stat(at).mode) ? 'file' : 'folder'; } catch (e) { return ''; }
+    }, p);
+    const withExtra = path.join(tmp, 'extra');
+    fs.cpSync(dataFolder, path.join(tmp, 'data-extra'), { recursive: true });
+    fs.writeFileSync(path.join(tmp, 'data-extra', 'QuibPics', 'weg.gif'), 'GIF89a bald weg');
+    publish(levelTool, path.join(tmp, 'data-extra'), withExtra, player);
+    const context = await browser.createBrowserContext();
+    server.root = withExtra;
+    const first = await visit(context);
+    same(await stat(first, '/quib/data/QuibPics/weg.gif'), 'file', 'a site\'s file installed');
+    await newGame(first);
+    same(await saved(first, 'Vorher'), [], 'a save made');
+    await first.close();
+    server.root = demo;
+    const second = await visit(context);
+    same([await stat(second, '/quib/data/QuibPics/weg.gif'), await stat(second, '/quib/data/QuibPics')], ['', 'folder'],
+      'the file the site dropped is removed, its folder with the others kept');
+    await second.close();
+
+    // The save file's name in other letter case as a folder of a manifest entry.
+    const hostile = path.join(tmp, 'hostile');
+    fs.cpSync(demo, hostile, { recursive: true });
+    const manifestFile = path.join(hostile, 'data', 'manifest.json');
+    const manifest = JSON.parse(fs.readFileSync(manifestFile, 'utf8'));
+    const saveFile = (await (async () => {
+      const p = await visit(context);
+      const names = await p.evaluate(() => window.quib.host.gameFiles());
+      await p.close();
+      return names;
+    })()).find((n) => /\.sav$/i.test(n));
+    check(!!saveFile, `the game names its save file (${saveFile})`);
+    const entry = saveFile.toUpperCase() + '/x';
+    manifest.content.push(entry);
+    fs.writeFileSync(manifestFile, JSON.stringify(manifest));
+    fs.mkdirSync(path.join(hostile, 'data', saveFile.toUpperCase()));
+    fs.writeFileSync(path.join(hostile, 'data', entry), 'kein Spielstand');
+    server.root = hostile;
+    const third = await visit(context);
+    same(third.failed, '', `a manifest entry ${entry}: the game starts`);
+    same(await stat(third, '/quib/data/' + saveFile), 'file', `a manifest entry ${entry}: the save file stays a file`);
+    same(await savesListed(third), ['Vorher'], `a manifest entry ${entry}: the saves are there`);
+    await third.close();
+    same([...first.errors, ...second.errors, ...third.errors], [], 'dropped files and a hostile entry: no error on the page');
+    server.root = demo;
     await context.close();
   }
 } catch (e) {

@@ -217,17 +217,34 @@ function manifestDigests(manifest) {
   return digests;
 }
 
-function readInstalled() {
+function readInstalledRecord() {
   try {
     const v = JSON.parse(M.FS.readFile(INSTALLED, { encoding: 'utf8' }));
-    if (v && v.sha256 && typeof v.sha256 === 'object' && !Array.isArray(v.sha256)) return v.sha256;
+    if (v && typeof v === 'object') return v;
   } catch (e) { /* none yet, or damaged: everything is fetched */ }
   return {};
 }
 
+function readInstalled() {
+  const v = readInstalledRecord();
+  if (v.sha256 && typeof v.sha256 === 'object' && !Array.isArray(v.sha256)) return v.sha256;
+  return {};
+}
+
+// The content files the last start installed (also those without a digest), so that the next one
+// can remove what the site dropped. A record from before this list has the files with digests.
+function readInstalledContent() {
+  const v = readInstalledRecord();
+  const names = new Set(Object.keys(readInstalled()));
+  if (Array.isArray(v.content)) for (const n of v.content) if (typeof n === 'string') names.add(n);
+  return [...names];
+}
+
 // Written only when it says something new, so an unchanged visit writes nothing.
-function writeInstalled(digests) {
-  const text = JSON.stringify({ sha256: Object.fromEntries([...digests].sort()) });
+function writeInstalled(digests, content = readInstalledContent()) {
+  const record = { sha256: Object.fromEntries([...digests].sort()) };
+  if (content.length) record.content = [...content].sort();
+  const text = JSON.stringify(record);
   let old = null;
   try { old = M.FS.readFile(INSTALLED, { encoding: 'utf8' }); } catch (e) { /* none yet */ }
   if (old === text || (old === null && digests.size === 0)) return;
@@ -298,15 +315,22 @@ async function installData() {
   }
   if (!manifest || typeof manifest !== 'object' || Array.isArray(manifest))
     throw new Error(pageText('manifestNoObject'));
-  const content = manifestNames(manifest, 'content');
-  const seed = manifestNames(manifest, 'seed');
-  siteFiles = content;
-  const digests = manifestDigests(manifest);
   // Files the game itself writes (saves, the save store's temporary files, high scores): a
   // site's copy only seeds them, whatever list of the manifest names them, so a player's saves
-  // and high scores are never replaced by the site's.
+  // and high scores are never replaced by the site's. A name with one of them as its folder
+  // (QuibGame.Sav/x) would turn that file into a folder, and every save would fail: ignored.
   const gameFiles = M.gameFiles();
   const gameFile = (name) => !name.includes('/') && gameFiles.some((g) => sameName(g, name));
+  const underGameFile = (name) => name.includes('/') && gameFiles.some((g) => sameName(g, name.split('/')[0]));
+  const usable = (name) => {
+    if (!underGameFile(name)) return true;
+    console.warn('data/manifest.json: ignored, a file of the game\'s own is no folder:', name);
+    return false;
+  };
+  const content = manifestNames(manifest, 'content').filter(usable);
+  const seed = manifestNames(manifest, 'seed').filter(usable);
+  siteFiles = content;
+  const digests = manifestDigests(manifest);
 
   const folders = new FolderIndex();
   const target = (name) => folders.resolve('/quib/data', name);
@@ -321,8 +345,25 @@ async function installData() {
     else
       fetchContent.push(name);
   }
+  // The content files the site no longer has, where the data folder keeps them, removed (never
+  // one the game writes, nor one a new name of the site still matches).
+  const before = readInstalledContent();
+  const wanted = new Set([...content, ...seed].map(target));
+  let dropped = false;
+  for (const name of before) {
+    if (gameFile(name) || underGameFile(name)) continue;
+    const path = target(name);
+    if (wanted.has(path)) continue;
+    try {
+      if (!M.FS.isFile(M.FS.stat(path).mode)) continue;
+      M.FS.unlink(path);
+      dropped = true;
+    } catch (e) { continue; /* not there */ }
+    removeEmptyFolders(path);
+  }
   // An interrupted start must not leave a digest for a file it was replacing.
-  if (fetchContent.length) writeInstalled(kept);
+  const contentFiles = content.filter((name) => !gameFile(name));
+  if (fetchContent.length || dropped) writeInstalled(kept, [...new Set([...before, ...contentFiles])]);
 
   const write = async (name, seeding) => {
     const bytes = await fetchDataFile(name);
@@ -341,7 +382,19 @@ async function installData() {
   await eachLimited(seeds, FETCHES_IN_FLIGHT, async (name) => {
     if (!exists(target(name))) await write(name, true);
   });
-  writeInstalled(kept);
+  writeInstalled(kept, contentFiles);
+}
+
+// The folders of a removed file's path that are empty now, up to the data folder.
+function removeEmptyFolders(path) {
+  for (let at = path.slice(0, path.lastIndexOf('/')); at.startsWith('/quib/data/'); at = at.slice(0, at.lastIndexOf('/'))) {
+    try {
+      if (M.FS.readdir(at).some((e) => e !== '.' && e !== '..')) return;
+      M.FS.rmdir(at);
+    } catch (e) {
+      return;
+    }
+  }
 }
 
 // ---------- offline ----------
