@@ -4,7 +4,7 @@
 // saves in memory, with a note, and what was stored before is there again at the next visit
 // that has it); the site's data cleared during a game (opened again and told in German, the next
 // save is there after a reload); a file the site dropped removed; a manifest entry with the save
-// file's name as its folder ignored.
+// file's name as its folder ignored; leaving the page after an answer since the last save asks.
 //   node storage.mjs SITE QUIBGAME_LEVEL DATA_FOLDER
 import fs from 'node:fs';
 import path from 'node:path';
@@ -154,8 +154,12 @@ try {
     same(await saved(page, 'Vorher'), [], 'cleared during a game: a save before');
     const cdp = await page.createCDPSession();
     await cdp.send('Storage.clearDataForOrigin', { origin: new URL(server.base).origin, storageTypes: 'indexeddb' });
-    // The next write after any change (the page's persist()) finds the database gone.
-    await page.evaluate(() => persist());
+    // A write after any change (the page's persist()) finds the database gone, once the browser
+    // has closed it: written until the page says so.
+    await page.waitForFunction(async () => {
+      await persist();
+      return !document.getElementById('modalLayer').hidden;
+    }, { polling: 200, timeout: 30000 });
     const told = [];
     for (let text; (text = await closeBox(page));) told.push(text);
     same(kinds(told), ['reopened'], 'cleared during a game: the player is told in German that it was opened again');
@@ -217,6 +221,33 @@ try {
     await third.close();
     same([...first.errors, ...second.errors, ...third.errors], [], 'dropped files and a hostile entry: no error on the page');
     server.root = demo;
+    await context.close();
+  }
+
+  // ---- leaving the page with answers since the last save asks first ----
+  {
+    const context = await browser.createBrowserContext();
+    const page = await visit(context);
+    await newGame(page);
+    const answered = await page.evaluate(() => window.quib.answered);
+    await page.click('#answers label:nth-child(1) input');
+    await page.click('#cmdAntworten');
+    await page.waitForFunction((n) => window.quib.answered > n || !document.getElementById('modalLayer').hidden, {}, answered);
+    while (await closeBox(page)) await page.waitForFunction((n) => window.quib.answered > n || !document.getElementById('modalLayer').hidden, {}, answered);
+    // A reload asked about and refused: the page stays with its game.
+    // Without the question the reload goes through: the page's next start settles it.
+    const asked = new Promise((resolve) => page.once('dialog', async (d) => { resolve(d.type()); await d.dismiss(); }));
+    const reloaded = page.reload({ waitUntil: 'load' }).then(() => 'reloaded', () => 'reloaded');
+    same(await Promise.race([asked, reloaded]), 'beforeunload', 'a reload with an answer since the last save asks first');
+    same(await page.evaluate(() => window.quib.answered > 0 && !document.getElementById('frmMain').hidden), true,
+      'refused, the game stays');
+    same(await saved(page, 'Gesichert'), [], 'then saved');
+    const dialogs = [];
+    page.on('dialog', async (d) => { dialogs.push(d.type()); await d.dismiss(); });
+    await page.reload({ waitUntil: 'load' });
+    await page.evaluate(() => window.quib.ready);
+    same(dialogs, [], 'a reload after the save asks nothing');
+    await page.close();
     await context.close();
   }
 } catch (e) {

@@ -397,6 +397,19 @@ function removeEmptyFolders(path) {
   }
 }
 
+// ---------- leaving the page ----------
+
+// The answers counted when the game was last saved or loaded: leaving the page after more of
+// them throws the game away since then, so the browser asks first (the desktop's "Beenden" asks
+// too). An ended run has nothing to lose.
+let answeredAtSave = 0;
+function gameSaved() { answeredAtSave = quib.answered; }
+window.addEventListener('beforeunload', (e) => {
+  if (quib.ended || quib.answered === answeredAtSave) return;
+  e.preventDefault();
+  e.returnValue = '';
+});
+
 // ---------- offline ----------
 
 // What the player is told once the game has started (tellStartNotes).
