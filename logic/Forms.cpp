@@ -322,9 +322,24 @@ constexpr PageText kPageTexts[] = {
     {"otherPage", "QuibGame läuft schon in einem anderen Fenster oder Tab dieses Browsers. "
                   "Spiel dort weiter, oder beende es dort und lade diese Seite neu."},
     {"fileErrorTitle", kFileErrorTitle},
-    {"storeFailed", "Die Spieldaten konnten nicht im Browser gespeichert werden (IndexedDB: %1)."
+    // The browser's own reason is English: it goes to the console only.
+    {"storeFailed", "Die Spieldaten konnten nicht im Browser gespeichert werden: sein Speicher "
+                    "für diese Seite ist gestört oder voll."
                     "\r\rSpielstände, HighScores und Statistik dieser Sitzung gehen verloren, "
                     "wenn die Seite geschlossen wird."},
+    // The browser's storage was taken away during the game (site data cleared) and opened again.
+    // The page writes its whole copy of the data folder again, so nothing it holds is lost.
+    {"storeReopened", "Der Speicher des Browsers für QuibGame wurde gelöscht oder war gestört. "
+                      "QuibGame hat ihn neu angelegt und alle Spieldaten wieder darin "
+                      "gespeichert."},
+    // No IndexedDB (turned off, private mode) or refused: the data folder is in the page only.
+    {"memoryOnly", "Dieser Browser gibt QuibGame keinen Speicher (IndexedDB ist abgeschaltet "
+                   "oder verweigert).\r\rDu kannst spielen und speichern, aber Spielstände, "
+                   "HighScores und Statistik bleiben nur, solange diese Seite offen ist."},
+    // Told once: the browser keeps the saves only as long as it has room.
+    {"persistRefused", "Der Browser hat es abgelehnt, die Spieldaten dauerhaft zu behalten. Wird "
+                       "sein Speicher knapp, kann er Spielstände, HighScores und Statistik "
+                       "löschen.\r\rDiese Meldung erscheint nur einmal."},
     // The site's list of its data files (data/manifest.json) when it cannot be used.
     {"manifestUnreadable", "data/manifest.json kann nicht gelesen werden (%1)"},
     {"manifestNoObject", R"(data/manifest.json: kein Objekt mit "content" und "seed")"},

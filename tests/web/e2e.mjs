@@ -12,6 +12,7 @@ import path from 'node:path';
 import os from 'node:os';
 import { execFileSync } from 'node:child_process';
 import puppeteer from 'puppeteer-core';
+import { keepStorage } from './testlib.mjs';
 
 const [site, shots, levelTool, dataFolder] = process.argv.slice(2);
 if (!site || !shots || !levelTool || !dataFolder) {
@@ -87,6 +88,9 @@ async function watchPolicy(p) {
   await p.evaluateOnNewDocument(() => window.addEventListener('securitypolicyviolation', (e) =>
     window.quibViolation(`${e.effectiveDirective} ${e.blockedURI} (${e.sourceFile}:${e.lineNumber})`), true));
 }
+// The browser keeps the storage, as for a site its player uses: no note about it at the start
+// (storage.mjs has the refusal).
+await keepStorage(browser);
 const page = await browser.newPage();
 await watchPolicy(page);
 const pageErrors = [];
@@ -760,7 +764,8 @@ try {
     if (title === 'QuibGame - Dateifehler') storeBox = box;
   }
   await page.evaluate(() => { window.quib.host.FS.syncfs = window.quib.workingSync; });
-  same(storeBox && storeBox.text, 'Die Spieldaten konnten nicht im Browser gespeichert werden (IndexedDB: Platte voll).' +
+  same(storeBox && storeBox.text, 'Die Spieldaten konnten nicht im Browser gespeichert werden: sein Speicher ' +
+    'für diese Seite ist gestört oder voll.' +
     '\n\nSpielstände, HighScores und Statistik dieser Sitzung gehen verloren, wenn die Seite geschlossen wird.',
   'a failed write to IndexedDB is said as a file error');
   await page.click('#frmMain .title');

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # The web player's end-to-end tests in headless Chromium (tests/web/e2e.mjs, a11y.mjs, sites.mjs,
-# offline.mjs, saves.mjs).
+# offline.mjs, saves.mjs, storage.mjs).
 #   tests/web/run.sh SITE SHOTS [QUIBGAME_LEVEL DATA_FOLDER [QUIBGAME_SETUP]]
 # SITE: the site scripts/web made (build/web/site); SHOTS: where the screenshots go. The level
 # tool and the data folder of the native reference run default to build/release's, the setup tool
@@ -35,7 +35,8 @@ command -v node >/dev/null || skip "no node"
 # player plays it, what a screen reader is told (a11y.mjs, with a browser profile of its own),
 # then the start on published sites and visits without network.
 cp "$root/tests/web/e2e.mjs" "$root/tests/web/a11y.mjs" "$root/tests/web/sites.mjs" "$root/tests/web/testlib.mjs" \
-    "$root/tests/web/sites_lib.mjs" "$root/tests/web/offline.mjs" "$root/tests/web/saves.mjs" "$modules/"
+    "$root/tests/web/sites_lib.mjs" "$root/tests/web/offline.mjs" "$root/tests/web/saves.mjs" \
+    "$root/tests/web/storage.mjs" "$modules/"
 mkdir -p "$shots"
 abs() { (cd "$1" && pwd); }
 status=0
@@ -47,4 +48,6 @@ env CHROMIUM="$chromium" node "$modules/sites.mjs" "$(abs "$site")" "$level" "$(
 env CHROMIUM="$chromium" node "$modules/offline.mjs" "$(abs "$site")" "$level" "$(abs "$data")" || status=1
 # Saves exported from the page, through the desktop's setup tool, imported into another browser.
 env CHROMIUM="$chromium" node "$modules/saves.mjs" "$(abs "$site")" "$setup" "$(abs "$data")" || status=1
+# The browser's storage at fault: refused, missing, cleared during a game.
+env CHROMIUM="$chromium" node "$modules/storage.mjs" "$(abs "$site")" "$level" "$(abs "$data")" || status=1
 exit "$status"

@@ -157,11 +157,10 @@ async function start() {
   quib.idle = () => Promise.all([savActivation, syncChain]);
   if (!(await claimed))
     throw new Error(pageText('otherPage'));
-  M.FS.mkdir('/quib');
-  M.FS.mount(M.IDBFS, {}, '/quib');
-  await new Promise((resolve, reject) => M.FS.syncfs(true, (err) => (err ? reject(err) : resolve())));
+  await mountData();
   mkdirs('/quib/data');
   mkdirs('/quib/config');
+  quib.kept = keepStorage();
   await installData();
   // Wired only now: a click into the start window shown meanwhile is not yet the window
   // manager's to hear of (it shows and activates the window itself below).

@@ -7,23 +7,90 @@
 // ---------- persistence ----------
 
 let syncChain = Promise.resolve();
+// The data folder lives only in the page's memory: the browser gives no IndexedDB (turned off,
+// private mode) or refused to open it. Saves last until the page is closed, and the player knows.
+let inMemory = false;
+// Whether the last write to IndexedDB failed: told once, until a write works again.
 let syncFailed = false;
-// Writes the file system's changes to IndexedDB, one sync after the other.
+
+function syncOnce() {
+  return new Promise((resolve) => M.FS.syncfs(false, (err) => resolve(err || null)));
+}
+
+// Writes the file system's changes to IndexedDB, one sync after the other. The database may have
+// been taken away while the page runs (site data cleared, the browser's storage at fault): the
+// first failure has the database opened anew, which writes the whole folder again, since the
+// new database holds nothing of it. The browser's own message is English: the player is told in
+// German, and the console keeps the browser's.
 function persist() {
-  syncChain = syncChain.then(() => new Promise((resolve) => {
-    M.FS.syncfs(false, (err) => {
-      if (err) {
-        console.error('IndexedDB:', err);
-        // Said once: what the player saves from now on lives only until the page is closed.
-        if (!syncFailed) {
-          syncFailed = true;
-          messageBox(pageText('storeFailed', err.message || err), pageText('fileErrorTitle'), 2, false);
-        }
-      }
-      resolve();
-    });
-  }));
+  if (inMemory) return syncChain;
+  syncChain = syncChain.then(async () => {
+    let err = await syncOnce();
+    if (!err) return;
+    console.error('IndexedDB:', err);
+    // The file system keeps its open database by the mount's path; without it it opens again.
+    delete M.IDBFS.dbs['/quib'];
+    err = await syncOnce();
+    if (!err) {
+      syncFailed = false;
+      messageBox(pageText('storeReopened'), pageText('noteTitle'), 1, false);
+      return;
+    }
+    console.error('IndexedDB, opened again:', err);
+    // Said once: what the player saves from now on lives only until the page is closed (each
+    // later change tries again).
+    if (!syncFailed) {
+      syncFailed = true;
+      messageBox(pageText('storeFailed'), pageText('fileErrorTitle'), 2, false);
+    }
+  });
   return syncChain;
+}
+
+// The data folder from IndexedDB at /quib, or in the page's memory when the browser has none to
+// give or refuses it (told after the start). Nothing in IndexedDB is touched in that case: a
+// later visit that gets it finds what was stored.
+async function mountData() {
+  M.FS.mkdir('/quib');
+  if (typeof indexedDB !== 'undefined' && indexedDB) {
+    try {
+      M.FS.mount(M.IDBFS, {}, '/quib');
+      const err = await new Promise((resolve) => M.FS.syncfs(true, (e) => resolve(e || null)));
+      if (!err) return;
+      console.error('IndexedDB:', err);
+    } catch (e) {
+      console.error('IndexedDB:', e);
+    }
+    try { M.FS.unmount('/quib'); } catch (e) { /* never mounted */ }
+  }
+  inMemory = true;
+  startNotes.push(pageText('memoryOnly'));
+}
+
+// What the page remembers of the browser's storage (each refusal told once, not at every visit).
+const STORAGE_STATE = '/quib/config/quibgame-storage.json';
+
+// Asks the browser to keep the stored data when it runs short of space (it may clear it
+// otherwise). Resolves true when it refused and the player was not told yet: the note is then
+// due, and the next visit does not tell it again. A browser may ask its user first, so the start
+// does not wait for it.
+async function keepStorage() {
+  if (inMemory || !navigator.storage || !navigator.storage.persist) return false;
+  try {
+    if (await navigator.storage.persisted() || await navigator.storage.persist()) return false;
+  } catch (e) {
+    return false;
+  }
+  let state = {};
+  try { state = JSON.parse(M.FS.readFile(STORAGE_STATE, { encoding: 'utf8' })) || {}; } catch (e) { /* none yet */ }
+  if (state.persistRefusedTold) return false;
+  try {
+    M.FS.writeFile(STORAGE_STATE, JSON.stringify({ ...state, persistRefusedTold: true }));
+  } catch (e) {
+    return false;
+  }
+  persist();
+  return true;
 }
 
 // One page at a time owns the saved data: each page writes its whole copy of the data folder back
@@ -150,17 +217,34 @@ function manifestDigests(manifest) {
   return digests;
 }
 
-function readInstalled() {
+function readInstalledRecord() {
   try {
     const v = JSON.parse(M.FS.readFile(INSTALLED, { encoding: 'utf8' }));
-    if (v && v.sha256 && typeof v.sha256 === 'object' && !Array.isArray(v.sha256)) return v.sha256;
+    if (v && typeof v === 'object') return v;
   } catch (e) { /* none yet, or damaged: everything is fetched */ }
   return {};
 }
 
+function readInstalled() {
+  const v = readInstalledRecord();
+  if (v.sha256 && typeof v.sha256 === 'object' && !Array.isArray(v.sha256)) return v.sha256;
+  return {};
+}
+
+// The content files the last start installed (also those without a digest), so that the next one
+// can remove what the site dropped. A record from before this list has the files with digests.
+function readInstalledContent() {
+  const v = readInstalledRecord();
+  const names = new Set(Object.keys(readInstalled()));
+  if (Array.isArray(v.content)) for (const n of v.content) if (typeof n === 'string') names.add(n);
+  return [...names];
+}
+
 // Written only when it says something new, so an unchanged visit writes nothing.
-function writeInstalled(digests) {
-  const text = JSON.stringify({ sha256: Object.fromEntries([...digests].sort()) });
+function writeInstalled(digests, content = readInstalledContent()) {
+  const record = { sha256: Object.fromEntries([...digests].sort()) };
+  if (content.length) record.content = [...content].sort();
+  const text = JSON.stringify(record);
   let old = null;
   try { old = M.FS.readFile(INSTALLED, { encoding: 'utf8' }); } catch (e) { /* none yet */ }
   if (old === text || (old === null && digests.size === 0)) return;
@@ -231,15 +315,22 @@ async function installData() {
   }
   if (!manifest || typeof manifest !== 'object' || Array.isArray(manifest))
     throw new Error(pageText('manifestNoObject'));
-  const content = manifestNames(manifest, 'content');
-  const seed = manifestNames(manifest, 'seed');
-  siteFiles = content;
-  const digests = manifestDigests(manifest);
   // Files the game itself writes (saves, the save store's temporary files, high scores): a
   // site's copy only seeds them, whatever list of the manifest names them, so a player's saves
-  // and high scores are never replaced by the site's.
+  // and high scores are never replaced by the site's. A name with one of them as its folder
+  // (QuibGame.Sav/x) would turn that file into a folder, and every save would fail: ignored.
   const gameFiles = M.gameFiles();
   const gameFile = (name) => !name.includes('/') && gameFiles.some((g) => sameName(g, name));
+  const underGameFile = (name) => name.includes('/') && gameFiles.some((g) => sameName(g, name.split('/')[0]));
+  const usable = (name) => {
+    if (!underGameFile(name)) return true;
+    console.warn('data/manifest.json: ignored, a file of the game\'s own is no folder:', name);
+    return false;
+  };
+  const content = manifestNames(manifest, 'content').filter(usable);
+  const seed = manifestNames(manifest, 'seed').filter(usable);
+  siteFiles = content;
+  const digests = manifestDigests(manifest);
 
   const folders = new FolderIndex();
   const target = (name) => folders.resolve('/quib/data', name);
@@ -254,8 +345,25 @@ async function installData() {
     else
       fetchContent.push(name);
   }
+  // The content files the site no longer has, where the data folder keeps them, removed (never
+  // one the game writes, nor one a new name of the site still matches).
+  const before = readInstalledContent();
+  const wanted = new Set([...content, ...seed].map(target));
+  let dropped = false;
+  for (const name of before) {
+    if (gameFile(name) || underGameFile(name)) continue;
+    const path = target(name);
+    if (wanted.has(path)) continue;
+    try {
+      if (!M.FS.isFile(M.FS.stat(path).mode)) continue;
+      M.FS.unlink(path);
+      dropped = true;
+    } catch (e) { continue; /* not there */ }
+    removeEmptyFolders(path);
+  }
   // An interrupted start must not leave a digest for a file it was replacing.
-  if (fetchContent.length) writeInstalled(kept);
+  const contentFiles = content.filter((name) => !gameFile(name));
+  if (fetchContent.length || dropped) writeInstalled(kept, [...new Set([...before, ...contentFiles])]);
 
   const write = async (name, seeding) => {
     const bytes = await fetchDataFile(name);
@@ -274,8 +382,33 @@ async function installData() {
   await eachLimited(seeds, FETCHES_IN_FLIGHT, async (name) => {
     if (!exists(target(name))) await write(name, true);
   });
-  writeInstalled(kept);
+  writeInstalled(kept, contentFiles);
 }
+
+// The folders of a removed file's path that are empty now, up to the data folder.
+function removeEmptyFolders(path) {
+  for (let at = path.slice(0, path.lastIndexOf('/')); at.startsWith('/quib/data/'); at = at.slice(0, at.lastIndexOf('/'))) {
+    try {
+      if (M.FS.readdir(at).some((e) => e !== '.' && e !== '..')) return;
+      M.FS.rmdir(at);
+    } catch (e) {
+      return;
+    }
+  }
+}
+
+// ---------- leaving the page ----------
+
+// The answers counted when the game was last saved or loaded: leaving the page after more of
+// them throws the game away since then, so the browser asks first (the desktop's "Beenden" asks
+// too). An ended run has nothing to lose.
+let answeredAtSave = 0;
+function gameSaved() { answeredAtSave = quib.answered; }
+window.addEventListener('beforeunload', (e) => {
+  if (quib.ended || quib.answered === answeredAtSave) return;
+  e.preventDefault();
+  e.returnValue = '';
+});
 
 // ---------- offline ----------
 
@@ -349,6 +482,7 @@ function keepOffline() {
 async function tellStartNotes() {
   quib.worker = keepOffline();
   for (const note of startNotes.splice(0)) messageBox(note, pageText('noteTitle'), 1, false);
+  quib.kept.then((refused) => { if (refused) messageBox(pageText('persistRefused'), pageText('noteTitle'), 1, false); });
   if (await quib.worker) messageBox(pageText('updated'), pageText('noteTitle'), 1, false);
 }
 

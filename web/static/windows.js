@@ -182,6 +182,7 @@ function savStep(r, told) {
   if (r.clearText) $('txtSAV').value = '';
   const before = savList.items.length;
   if (r.refreshList) savList.set(r.names);
+  if (r.saved || r.loaded) gameSaved();
   if (r.loaded) {
     if (!mainLoaded) mainLoaded = true;
     render(r.view);
