@@ -10,22 +10,11 @@ import fs from 'node:fs';
 import path from 'node:path';
 import os from 'node:os';
 import { checks, launchChromium } from './testlib.mjs';
-import { playerOf, publish, serve, visit } from './sites_lib.mjs';
-
-const [site, levelTool, dataFolder] = process.argv.slice(2);
-if (!site || !levelTool || !dataFolder) {
-  console.error('usage: node offline.mjs SITE QUIBGAME_LEVEL DATA_FOLDER');
-  process.exit(2);
-}
+import { playerOf, publish, serve, visit, demoSite } from './sites_lib.mjs';
 
 const { check, same, stopped, exit } = checks();
 
-const tmp = fs.mkdtempSync(path.join(os.tmpdir(), 'quib-offline-'));
-const player = playerOf(site, path.join(tmp, 'player'));
-const data = path.join(tmp, 'data');
-fs.cpSync(dataFolder, data, { recursive: true });
-const demo = path.join(tmp, 'demo');
-publish(levelTool, data, demo, player);
+const { site, levelTool, dataFolder, tmp, player, data, demo } = demoSite('offline');
 
 const server = await serve(demo);
 const browser = await launchChromium('quib-chromium-');

@@ -8,24 +8,12 @@
 // SITE: a built site (its player files are published anew with the demo).
 import fs from 'node:fs';
 import path from 'node:path';
-import os from 'node:os';
 import { checks, launchChromium } from './testlib.mjs';
-import { playerOf, publish, dataWithPictures, serve, visit } from './sites_lib.mjs';
-
-const [site, levelTool, dataFolder] = process.argv.slice(2);
-if (!site || !levelTool || !dataFolder) {
-  console.error('usage: node sites.mjs SITE QUIBGAME_LEVEL DATA_FOLDER');
-  process.exit(2);
-}
+import { playerOf, publish, dataWithPictures, serve, visit, demoSite } from './sites_lib.mjs';
 
 const { check, same, stopped, exit } = checks();
 
-const tmp = fs.mkdtempSync(path.join(os.tmpdir(), 'quib-sites-'));
-const player = playerOf(site, path.join(tmp, 'player'));
-const data = path.join(tmp, 'data');
-fs.cpSync(dataFolder, data, { recursive: true });
-const demo = path.join(tmp, 'demo');
-publish(levelTool, data, demo, player);
+const { site, levelTool, dataFolder, tmp, player, data, demo } = demoSite('sites');
 const manifestOf = (s) => JSON.parse(fs.readFileSync(path.join(s, 'data', 'manifest.json'), 'utf8'));
 const listed = (s) => { const m = manifestOf(s); return [...m.content, ...m.seed].map((n) => '/data/' + n).sort(); };
 // The data files among IndexedDB's writes (a folder's record is rewritten whenever a file in it

@@ -4,6 +4,7 @@
 import http from 'node:http';
 import fs from 'node:fs';
 import path from 'node:path';
+import os from 'node:os';
 import { execFileSync } from 'node:child_process';
 
 // The web player of a built site: its files without the data folder and publish's record.
@@ -136,4 +137,22 @@ export async function visit(context, server, timeout = 120000) {
   r.data = server.requests.slice(from).filter((u) => u.startsWith('/data/'));
   r.page = page;
   return r;
+}
+
+// What the site tests start from: their arguments (SITE QUIBGAME_LEVEL DATA_FOLDER; wrong usage
+// ends with 2), and in a fresh temporary folder the built site's player, a copy of the data
+// folder (which a test may change and publish again) and the demo published from it.
+export function demoSite(test) {
+  const [site, levelTool, dataFolder] = process.argv.slice(2);
+  if (!site || !levelTool || !dataFolder) {
+    console.error(`usage: node ${test}.mjs SITE QUIBGAME_LEVEL DATA_FOLDER`);
+    process.exit(2);
+  }
+  const tmp = fs.mkdtempSync(path.join(os.tmpdir(), `quib-${test}-`));
+  const player = playerOf(site, path.join(tmp, 'player'));
+  const data = path.join(tmp, 'data');
+  fs.cpSync(dataFolder, data, { recursive: true });
+  const demo = path.join(tmp, 'demo');
+  publish(levelTool, data, demo, player);
+  return { site, levelTool, dataFolder, tmp, player, data, demo };
 }

@@ -10,20 +10,11 @@ import fs from 'node:fs';
 import path from 'node:path';
 import os from 'node:os';
 import { checks, launchChromium } from './testlib.mjs';
-import { playerOf, publish, serve } from './sites_lib.mjs';
-
-const [site, levelTool, dataFolder] = process.argv.slice(2);
-if (!site || !levelTool || !dataFolder) {
-  console.error('usage: node storage.mjs SITE QUIBGAME_LEVEL DATA_FOLDER');
-  process.exit(2);
-}
+import { playerOf, publish, serve, demoSite } from './sites_lib.mjs';
 
 const { check, same, stopped, exit } = checks();
 
-const tmp = fs.mkdtempSync(path.join(os.tmpdir(), 'quib-storage-'));
-const player = playerOf(site, path.join(tmp, 'player'));
-const demo = path.join(tmp, 'demo');
-publish(levelTool, dataFolder, demo, player);
+const { site, levelTool, dataFolder, tmp, player, data, demo } = demoSite('storage');
 const server = await serve(demo);
 // As a new site is for the browser: it refuses to keep the storage.
 const browser = await launchChromium('quib-chromium-', { keepStorage: false });
