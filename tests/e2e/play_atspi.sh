@@ -31,18 +31,7 @@ fi
 
 # Inside the X server and the D-Bus session: the accessibility bus, its registry, a window
 # manager, then the play.
-export QT_QPA_PLATFORM=xcb NO_AT_BRIDGE=0 GTK_MODULES=
-"$launcher" --launch-immediately >/dev/null 2>&1 &
-pids=$!
-for _ in $(seq 1 50); do
-    dbus-send --session --print-reply --dest=org.a11y.Bus /org/a11y/bus org.a11y.Bus.GetAddress \
-        >/dev/null 2>&1 && break
-    sleep 0.1
-done
-"$registry" >/dev/null 2>&1 &
-pids="$pids $!"
-openbox >/dev/null 2>&1 &
-pids="$pids $!"
+. "$here/a11y_desktop.sh"
 trap 'kill $pids 2>/dev/null || true' EXIT
 sleep 1
 "$python" "$here/atspi_play.py" "$game" "$shots/e2e-atspi-transcript.txt"

@@ -41,18 +41,7 @@ fi
 
 # Inside the X server and the D-Bus session: the accessibility bus, its registry, a window
 # manager, the screen reader, then the play.
-export QT_QPA_PLATFORM=xcb NO_AT_BRIDGE=0 GTK_MODULES=
-"$launcher" --launch-immediately >/dev/null 2>&1 &
-pids=$!
-for _ in $(seq 1 50); do
-    dbus-send --session --print-reply --dest=org.a11y.Bus /org/a11y/bus org.a11y.Bus.GetAddress \
-        >/dev/null 2>&1 && break
-    sleep 0.1
-done
-"$registry" >/dev/null 2>&1 &
-pids="$pids $!"
-openbox >/dev/null 2>&1 &
-pids="$pids $!"
+. "$here/a11y_desktop.sh"
 # Its own settings folder: a first start with the defaults (speech on, key echo on), and
 # nothing of the user's.
 "$python" "$here/orca_run.py" "$QUIB_WORK/orca.log" "$QUIB_WORK/orca" >"$QUIB_WORK/orca.out" 2>&1 &
