@@ -23,13 +23,13 @@ function syncOnce() {
 // new database holds nothing of it. The browser's own message is English: the player is told in
 // German, and the console keeps the browser's.
 function persist() {
-  if (inMemory) return syncChain;
+  if (inMemory || !ownsData()) return syncChain;
   syncChain = syncChain.then(async () => {
     let err = await syncOnce();
     if (!err) return;
     console.error('IndexedDB:', err);
-    // The file system keeps its open database by the mount's path; without it it opens again.
-    delete M.IDBFS.dbs['/quib'];
+    // The file system keeps its open database by name; without it it opens again.
+    delete M.IDBFS.dbs[SITE_DB];
     err = await syncOnce();
     if (!err) {
       syncFailed = false;
@@ -47,14 +47,80 @@ function persist() {
   return syncChain;
 }
 
-// The data folder from IndexedDB at /quib, or in the page's memory when the browser has none to
-// give or refuses it (told after the start). Nothing in IndexedDB is touched in that case: a
-// later visit that gets it finds what was stored.
+// The site: its page's address without query and fragment, as a folder. Each site keeps its own
+// store, even beside another one on the same web origin (http://h/a/ and http://h/b/): one site's
+// saves would be listed on the other and loaded with its content.
+const SITE = new URL('.', location.href).href;
+const SITE_DB = 'QuibGame ' + SITE;
+// Where the player kept every site's data before: the file system names its database by the
+// mount's path.
+const SHARED_DB = '/quib';
+const FILE_STORE = 'FILE_DATA';
+
+const idbDone = (request) => new Promise((resolve, reject) => {
+  request.onsuccess = () => resolve(request.result);
+  request.onerror = (e) => { e.preventDefault(); reject(request.error); };
+});
+const idbCommitted = (transaction) => new Promise((resolve, reject) => {
+  transaction.oncomplete = () => resolve();
+  transaction.onerror = (e) => { e.preventDefault(); reject(transaction.error); };
+  transaction.onabort = () => reject(transaction.error || new Error('aborted'));
+});
+
+// The database `name` when it exists; null without creating it (the upgrade a new one would get
+// is aborted).
+function openExisting(name) {
+  return new Promise((resolve, reject) => {
+    let fresh = false;
+    const request = indexedDB.open(name);
+    request.onupgradeneeded = () => { fresh = true; request.transaction.abort(); };
+    request.onsuccess = () => resolve(request.result);
+    request.onerror = (e) => {
+      e.preventDefault();
+      if (fresh) resolve(null);
+      else reject(request.error);
+    };
+  });
+}
+
+// A site's store that holds nothing yet is given the records of the store all sites of the web
+// origin shared before, as they are (their keys are the same paths): the player's saves, high
+// scores and settings are there at the first visit after the change. The shared store is only
+// read: a site of the origin not visited since, or a page of the former version still open, may
+// need it yet. One transaction: all of it copied, or none.
+async function takeSharedStore() {
+  const db = await new Promise((resolve, reject) => M.IDBFS.getDB(SHARED_DB, (e, d) => (e ? reject(e) : resolve(d))));
+  if (await idbDone(db.transaction([FILE_STORE], 'readonly').objectStore(FILE_STORE).count())) return;
+  const shared = await openExisting(SHARED_DB);
+  if (!shared) return;
+  try {
+    if (!shared.objectStoreNames.contains(FILE_STORE)) return;
+    const from = shared.transaction([FILE_STORE], 'readonly').objectStore(FILE_STORE);
+    const [keys, values] = await Promise.all([idbDone(from.getAllKeys()), idbDone(from.getAll())]);
+    if (!keys.length) return;
+    const to = db.transaction([FILE_STORE], 'readwrite');
+    const store = to.objectStore(FILE_STORE);
+    keys.forEach((key, i) => store.put(values[i], key));
+    await idbCommitted(to);
+  } finally {
+    shared.close();
+  }
+}
+
+// The data folder from IndexedDB at /quib (the site's own store), or in the page's memory when
+// the browser has none to give or refuses it (told after the start). Nothing in IndexedDB is
+// touched in that case: a later visit that gets it finds what was stored.
 async function mountData() {
   M.FS.mkdir('/quib');
   if (typeof indexedDB !== 'undefined' && indexedDB) {
+    // The game's paths stay /quib/...; the store they go to is the site's.
+    const getDB = M.IDBFS.getDB;
+    M.IDBFS.getDB = (name, callback) => getDB(name === SHARED_DB ? SITE_DB : name, callback);
     try {
       M.FS.mount(M.IDBFS, {}, '/quib');
+      // Not taken (the browser's storage at fault): played in memory, the shared store kept for
+      // the next visit to try again.
+      await takeSharedStore();
       const err = await new Promise((resolve) => M.FS.syncfs(true, (e) => resolve(e || null)));
       if (!err) return;
       console.error('IndexedDB:', err);
@@ -95,13 +161,17 @@ async function keepStorage() {
 
 // One page at a time owns the saved data: each page writes its whole copy of the data folder back
 // to IndexedDB, so a second page of the game in the same browser would delete a save the first
-// one made (not in its copy) and undo its counters. The owner holds a Web Lock until its run ends.
+// one made (not in its copy) and undo its counters. The owner holds a Web Lock until its run ends;
+// pages of other sites have stores and locks of their own.
+const DATA_LOCK = 'quibgame-data ' + SITE;
 let releaseData = () => {};
+// Whether this page still owns the saved data (only a lease can be lost, see dataLease).
+let ownsData = () => true;
 async function claimData() {
-  // Web Locks exist on https and on this computer's own addresses; elsewhere nothing guards it.
-  if (!navigator.locks) return true;
+  // Web Locks exist on https and on this computer's own addresses; elsewhere a lease guards it.
+  if (!navigator.locks) return dataLease();
   const attempt = () => new Promise((resolve) => {
-    navigator.locks.request('quibgame-data', { ifAvailable: true }, (lock) => {
+    navigator.locks.request(DATA_LOCK, { ifAvailable: true }, (lock) => {
       resolve(!!lock);
       if (lock) return new Promise((release) => { releaseData = release; });
       return undefined;
@@ -113,6 +183,111 @@ async function claimData() {
     await new Promise((r) => setTimeout(r, 250));
   }
   return false;
+}
+
+// Without Web Locks (plain http on another computer's address): a lease in the site's local
+// storage, the owning page's id with a heartbeat it renews every second, given up when the page
+// goes (a reload's new page takes it over). A page that crashed leaves it behind: taken over once
+// its heartbeat is old and no page answers for it on the site's channel. The answer matters
+// because a browser runs the timers of a page in the background as rarely as once a minute.
+const LEASE_BEAT_MS = 1000;
+const LEASE_STALE_MS = 5000;
+const LEASE_ANSWER_MS = 700;
+// How long a page waits for a lease held by a living page to be given up (a reload's old page).
+const LEASE_RELOAD_MS = 2500;
+// The most a page waits for a crashed page's lease to go stale.
+const LEASE_WAIT_MS = LEASE_STALE_MS + 2000;
+async function dataLease() {
+  let storage;
+  try {
+    storage = window.localStorage;
+    storage.getItem(DATA_LOCK);
+  } catch (e) {
+    // No local storage either (turned off): nothing to keep two pages apart with.
+    return true;
+  }
+  const me = Date.now().toString(36) + Math.random().toString(36).slice(2);
+  const read = () => {
+    try {
+      const v = JSON.parse(storage.getItem(DATA_LOCK));
+      if (v && typeof v.owner === 'string' && typeof v.beat === 'number') return v;
+    } catch (e) { /* none, or not a lease: free */ }
+    return null;
+  };
+  const write = () => {
+    try { storage.setItem(DATA_LOCK, JSON.stringify({ owner: me, beat: Date.now() })); } catch (e) { /* full */ }
+  };
+  const channel = typeof BroadcastChannel === 'function' ? new BroadcastChannel(DATA_LOCK) : null;
+  // Whether the page `owner` answers that it holds the lease.
+  const answers = (owner) => new Promise((resolve) => {
+    if (!channel) { resolve(false); return; }
+    const heard = (e) => { if (e.data && e.data.alive === owner) done(true); };
+    const done = (yes) => { channel.removeEventListener('message', heard); clearTimeout(timer); resolve(yes); };
+    const timer = setTimeout(() => done(false), LEASE_ANSWER_MS);
+    channel.addEventListener('message', heard);
+    channel.postMessage({ ask: owner });
+  });
+  const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
+
+  const started = Date.now();
+  for (;;) {
+    const lease = read();
+    let free = !lease || lease.owner === me;
+    let living = false;
+    if (!free) {
+      living = await answers(lease.owner);
+      free = !living && Math.abs(Date.now() - lease.beat) >= LEASE_STALE_MS;
+    }
+    if (free) {
+      write();
+      // Two pages taking it at the same moment: the later write stands, the other page sees it.
+      await sleep(100 + Math.random() * 100);
+      if ((read() || {}).owner === me) break;
+    } else if (Date.now() - started > (living ? LEASE_RELOAD_MS : LEASE_WAIT_MS)) {
+      if (channel) channel.close();
+      return false;
+    }
+    await sleep(250);
+  }
+
+  // Held: renewed, answered for, given up when the page goes; taken again when the browser brings
+  // the page back from its cache. A page that finds it taken (its heartbeat was stopped too long:
+  // a frozen page) writes nothing more, and its player is told.
+  let held = true;
+  const lost = () => {
+    if (!held) return;
+    held = false;
+    clearInterval(beat);
+    if (!inMemory) messageBox(pageText('otherPage'), pageText('fileErrorTitle'), 2, false);
+  };
+  const renew = () => {
+    if (!held) return;
+    const lease = read();
+    if (lease && lease.owner !== me) lost();
+    else write();
+  };
+  const beat = setInterval(renew, LEASE_BEAT_MS);
+  if (channel) channel.onmessage = (e) => { if (held && e.data && e.data.ask === me) channel.postMessage({ alive: me }); };
+  window.addEventListener('storage', (e) => { if (e.key === DATA_LOCK || e.key === null) renew(); });
+  const release = () => {
+    if ((read() || {}).owner === me) {
+      try { storage.removeItem(DATA_LOCK); } catch (e) { /* gone with the storage */ }
+    }
+  };
+  window.addEventListener('pagehide', release);
+  window.addEventListener('pageshow', (e) => {
+    if (!e.persisted || !held) return;
+    const lease = read();
+    if (lease && lease.owner !== me) lost();
+    else write();
+  });
+  ownsData = () => held;
+  releaseData = () => {
+    held = false;
+    clearInterval(beat);
+    release();
+  };
+  return true;
 }
 
 function exists(path) {
