@@ -4,7 +4,10 @@
 // saves in memory, with a note, and what was stored before is there again at the next visit
 // that has it); the site's data cleared during a game (opened again and told in German, the next
 // save is there after a reload); a file the site dropped removed; a manifest entry with the save
-// file's name as its folder ignored; leaving the page after an answer since the last save asks.
+// file's name as its folder ignored; leaving the page after an answer since the last save asks;
+// two sites on one web origin kept apart, and what they shared before taken over by each; two
+// tabs of a site without Web Locks kept apart; the player's own file names never taken from a
+// site's list, in any form.
 //   node storage.mjs SITE QUIBGAME_LEVEL DATA_FOLDER
 import fs from 'node:fs';
 import path from 'node:path';
@@ -37,12 +40,12 @@ async function closeBox(page) {
 }
 // A visit until the start window is up, with its notes closed (the one about keeping the storage
 // waits for the browser's answer). `before` runs in the page before its scripts.
-async function visit(context, before) {
+async function visit(context, before, url = server.base) {
   const page = await context.newPage();
   page.errors = [];
   page.on('pageerror', (e) => page.errors.push(String(e)));
   if (before) await page.evaluateOnNewDocument(before);
-  await page.goto(server.base, { waitUntil: 'load' });
+  await page.goto(url, { waitUntil: 'load' });
   page.failed = await page.evaluate(() => window.quib.ready.then(() => '', () => document.getElementById('loading').textContent));
   if (page.failed) return page;
   await page.waitForSelector('#introOK', { visible: true, timeout: 30000 });
@@ -239,6 +242,186 @@ try {
     await page.evaluate(() => window.quib.ready);
     same(dialogs, [], 'a reload after the save asks nothing');
     await page.close();
+    await context.close();
+  }
+
+  // ---- two sites on one web origin: each its own store; what they shared before, each's ----
+  {
+    const sites = path.join(tmp, 'sites');
+    fs.cpSync(demo, path.join(sites, 'a'), { recursive: true });
+    fs.cpSync(demo, path.join(sites, 'b'), { recursive: true });
+    const two = await serve(sites);
+    const [siteA, siteB] = [two.base + 'a/', two.base + 'b/'];
+    try {
+      const context = await browser.createBrowserContext();
+      const onA = await visit(context, null, siteA);
+      same(onA.failed, '', 'two sites: site A starts');
+      await newGame(onA);
+      same(await saved(onA, 'Auf A'), [], 'two sites: a save on A');
+      // With A open: B is another site, not a second page of A.
+      const onB = await visit(context, null, siteB);
+      same(onB.failed, '', 'two sites: site B starts while A is open');
+      if (!onB.failed) {
+        await newGame(onB);
+        same(await saved(onB, 'Auf B'), [], 'two sites: a save on B');
+        same(await onB.$$eval('#lstSAV [role=option]', (os) => os.map((o) => o.textContent)), ['Auf B'],
+          'two sites: A\'s save is not listed on B');
+      }
+      await onA.close();
+      await onB.close();
+      const againA = await visit(context, null, siteA);
+      same(await savesListed(againA), ['Auf A'], 'two sites: A lists its own save only');
+      await againA.close();
+      await context.close();
+
+      // The layout before: one store named by the file system's mount path, shared by every site
+      // of the origin. A page of that layout, as run before this one: every store it opens is
+      // that one.
+      const oldLayout = () => {
+        const open = IDBFactory.prototype.open;
+        IDBFactory.prototype.open = function (name, ...rest) { return open.call(this, '/quib', ...rest); };
+      };
+      const shared = (page) => page.evaluate(() => new Promise((resolve) => {
+        const r = indexedDB.open('/quib');
+        r.onsuccess = () => {
+          const db = r.result;
+          const t = db.transaction(['FILE_DATA'], 'readonly').objectStore('FILE_DATA').getAllKeys();
+          t.onsuccess = () => { db.close(); resolve(t.result.map(String).sort()); };
+        };
+      }));
+      const before = await browser.createBrowserContext();
+      const old = await visit(before, oldLayout, siteA);
+      same(old.failed, '', 'shared store: a page of the layout before starts');
+      await newGame(old);
+      same(await saved(old, 'Von früher'), [], 'shared store: a save into the shared store');
+      const sharedBefore = await shared(old);
+      await old.close();
+      for (const [name, url] of [['A', siteA], ['B', siteB]]) {
+        const page = await visit(before, null, url);
+        same(page.failed, '', `shared store: site ${name} starts after the change`);
+        same(await savesListed(page), ['Von früher'], `shared store: the save made before is there on site ${name}`);
+        same(await shared(page), sharedBefore, `shared store: left as it was after site ${name} took it over`);
+        await page.close();
+        same(page.errors, [], `shared store: no error on site ${name}`);
+      }
+      await before.close();
+    } finally {
+      two.close();
+    }
+  }
+
+  // ---- two tabs of a site without Web Locks (plain http elsewhere than this computer) ----
+  {
+    const noLocks = () => { delete Navigator.prototype.locks; delete navigator.locks; };
+    const context = await browser.createBrowserContext();
+    const tabA = await visit(context, noLocks);
+    same(await tabA.evaluate(() => 'locks' in navigator), false, 'no Web Locks: taken away');
+    same(tabA.failed, '', 'no Web Locks: tab A starts');
+    await newGame(tabA);
+    same(await saved(tabA, 'Von A'), [], 'no Web Locks: tab A saves');
+    const tabB = await visit(context, noLocks);
+    const otherPage = 'QuibGame läuft schon in einem anderen Fenster oder Tab dieses Browsers.';
+    check(tabB.failed.includes(otherPage), `no Web Locks: tab B is refused in German (${tabB.failed})`);
+    await tabB.close();
+    same(await saved(tabA, 'Noch von A'), [], 'no Web Locks: tab A saves again after B was closed');
+    await tabA.reload({ waitUntil: 'load' });
+    same(await tabA.evaluate(() => window.quib.ready.then(() => '', () => document.getElementById('loading').textContent)), '',
+      'no Web Locks: a reload of tab A starts');
+    await tabA.waitForSelector('#introOK', { visible: true });
+    for (let text; (text = await closeBox(tabA));) /* the start's notes */;
+    same((await savesListed(tabA)).sort(), ['Noch von A', 'Von A'], 'no Web Locks: both of A\'s saves are there after the reload');
+    // A tab that crashed gives nothing up: the next one takes over once it is found gone.
+    const cdp = await tabA.createCDPSession();
+    const crashed = new Promise((resolve) => tabA.once('error', resolve));
+    cdp.send('Page.crash').catch(() => {});
+    await crashed;
+    const tabC = await visit(context, noLocks);
+    same(tabC.failed, '', 'no Web Locks: after a crashed tab, the next one starts');
+    if (!tabC.failed) same((await savesListed(tabC)).sort(), ['Noch von A', 'Von A'], 'no Web Locks: with the crashed tab\'s saves');
+    await tabC.close();
+    same([...tabB.errors, ...tabC.errors], [], 'no Web Locks: no error on the page');
+    await context.close();
+  }
+
+  // ---- the player's own files never taken from a site's list, in any form ----
+  {
+    // Each entry added to the site's list (and its file to the site, where it can be one): the
+    // game starts without it, or refuses the list; the save file stays the player's in any case.
+    const IGNORED = 'ignored';
+    const REFUSED = 'refused';
+    const ENTRIES = [
+      ['content', 'QUIBGAME.SAV/x', IGNORED],
+      ['content', 'quibgame.sav/x', IGNORED],
+      ['content', 'QuibGame.Sav /x', IGNORED],
+      ['seed', 'QuibGame.Sav/x', IGNORED],
+      ['content', 'items.sav/x', IGNORED],
+      ['content', 'HIGHSCR1.QIB/x/y', IGNORED],
+      ['content', 'QuibSAV1.tmp/x', IGNORED],
+      ['content', 'quibgame.sav', IGNORED],
+      ['seed', 'QUIBGAME.SAV', IGNORED],
+      ['content', 'ITEMS.SAV', IGNORED],
+      ['content', './QuibGame.Sav', REFUSED],
+      ['content', 'QuibPics/../QuibGame.Sav', REFUSED],
+      ['content', '../data/QuibGame.Sav', REFUSED],
+      ['content', '/QuibGame.Sav', REFUSED],
+      ['content', 'QuibGame.Sav//x', REFUSED],
+      ['content', 'QuibGame.Sav/', REFUSED],
+      ['content', 'QuibGame.Sav\\x', REFUSED],
+      ['content', '', REFUSED],
+      ['content', '../config/quibgame-installed.json', REFUSED],
+      ['seed', '../config/quibgame-storage.json', REFUSED],
+      ['content', '/quib/config/quibgame-installed.json', REFUSED],
+      ['content', '..\\config\\x', REFUSED],
+    ];
+    const stat = (page, p) => page.evaluate((at) => {
+      const fs = window.quib.host.FS;
+      try { return fs.isFile(fs.stat(at).mode) ? 'file' : 'folder'; } catch (e) { return ''; }
+    }, p);
+    const saveBytes = (page) => page.evaluate(() => Array.from(window.quib.host.FS.readFile('/quib/data/QuibGame.Sav')).join());
+    const context = await browser.createBrowserContext();
+    server.root = demo;
+    const first = await visit(context);
+    await newGame(first);
+    same(await saved(first, 'Vorher'), [], 'own file names: a save made');
+    const kept = await saveBytes(first);
+    await first.close();
+    let n = 0;
+    for (const [list, entry, expected] of ENTRIES) {
+      const hostile = path.join(tmp, `names-${n++}`);
+      fs.cpSync(demo, hostile, { recursive: true });
+      const manifestFile = path.join(hostile, 'data', 'manifest.json');
+      const manifest = JSON.parse(fs.readFileSync(manifestFile, 'utf8'));
+      manifest[list] = [...(manifest[list] || []), entry];
+      fs.writeFileSync(manifestFile, JSON.stringify(manifest));
+      // The site's file, where the entry can name one: taken, it would replace the player's.
+      const file = path.join(hostile, 'data', entry);
+      if (entry && !entry.includes('..') && !entry.includes('\\') && !entry.startsWith('/') && !entry.endsWith('/') &&
+          !entry.includes('//') && !fs.existsSync(file)) {
+        fs.mkdirSync(path.dirname(file), { recursive: true });
+        fs.writeFileSync(file, 'kein Spielstand');
+      }
+      server.root = hostile;
+      const page = await visit(context);
+      const what = `own file names: ${list} entry ${JSON.stringify(entry)}`;
+      if (expected === REFUSED) {
+        check(page.failed.includes('data/manifest.json: ungültiger Dateiname'), `${what}: refused with a note (${page.failed})`);
+      } else {
+        same(page.failed, '', `${what}: the game starts`);
+        if (!page.failed) {
+          same(await stat(page, '/quib/data/QuibGame.Sav'), 'file', `${what}: the save file stays a file`);
+          same(await saveBytes(page), kept, `${what}: the save file keeps its bytes`);
+          same(await savesListed(page), ['Vorher'], `${what}: the save is listed`);
+        }
+      }
+      await page.close();
+      same(page.errors.filter((e) => !e.includes('ungültiger Dateiname')), [], `${what}: no other error on the page`);
+      fs.rmSync(hostile, { recursive: true, force: true });
+    }
+    server.root = demo;
+    const after = await visit(context);
+    same([await stat(after, '/quib/data/QuibGame.Sav'), await saveBytes(after)], ['file', kept], 'own file names: the save file kept through all of them');
+    same(await savesListed(after), ['Vorher'], 'own file names: the save is there at the end');
+    await after.close();
     await context.close();
   }
 } catch (e) {
