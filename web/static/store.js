@@ -196,7 +196,7 @@ const LEASE_ANSWER_MS = 700;
 // How long a page waits for a lease held by a living page to be given up (a reload's old page).
 const LEASE_RELOAD_MS = 2500;
 // The most a page waits for a crashed page's lease to go stale.
-const LEASE_WAIT_MS = LEASE_STALE_MS + 2000;
+const LEASE_WAIT_MS = LEASE_STALE_MS + 5000;
 async function dataLease() {
   let storage;
   try {
