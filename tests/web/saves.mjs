@@ -164,7 +164,7 @@ try {
     setTimeout(() => resolve('not ended after 60 s'), 60000).unref();
   });
   // The page's buttons come after the game's windows, with their names for screen readers, and
-  // Tab between them is the browser's own (the windows keep Tab inside themselves).
+  // Tab between them is the browser's own (the windows keep Tab inside themselves; F6 gets there).
   const tree = await a.accessibility.snapshot({ interestingOnly: false });
   const names = [];
   (function walk(n) { if (n.role === 'button') names.push(n.name); (n.children || []).forEach(walk); })(tree);
@@ -176,6 +176,18 @@ try {
   await a.focus('#exportSaves');
   await a.keyboard.press('Tab');
   t.same(await a.evaluate(() => document.activeElement.id), 'importSaves', 'Tab goes from one button to the other');
+  // F6 from a window of the game reaches them (Tab stays inside the window), and F6 from them
+  // goes back to the control the keyboard left; screen readers are told the key.
+  const focused = () => a.evaluate(() => document.activeElement.id);
+  await a.focus('#cmdAntworten');
+  await a.evaluate(() => window.quib.idle());
+  await a.keyboard.press('F6');
+  t.same(await focused(), 'exportSaves', 'F6 from the game\'s window goes to the page\'s buttons');
+  await a.keyboard.press('Tab');
+  await a.keyboard.press('F6');
+  t.same(await focused(), 'cmdAntworten', 'F6 from the buttons goes back to the control the keyboard left');
+  t.same(await a.$$eval('#pageBar button', (bs) => bs.map((b) => b.getAttribute('aria-keyshortcuts'))), ['F6', 'F6'],
+    'the buttons name their key for screen readers');
   // From the keyboard: the button takes Enter.
   await a.focus('#exportSaves');
   await a.keyboard.press('Enter');

@@ -496,6 +496,12 @@ function focusMainControl() {
 // has the keyboard offers (its tab stops, its access keys), and the answer is carried out.
 function onKey(e) {
   if (modalOpen() || quib.ended || !M) return;
+  // F6 goes to the page's own bar and back (pageBarKey), as it moves between a program's panes:
+  // Tab stays inside a window, as on the desktop.
+  if (e.key === 'F6' && !e.altKey && !e.ctrlKey && !e.metaKey && enterPageBar()) {
+    e.preventDefault();
+    return;
+  }
   const win = windowOf(document.activeElement) || active;
   const controls = [];
   const nameOf = (el) => {

@@ -49,13 +49,43 @@ async function importSavesFile(file) {
   if (r.imported) announce(importedText(r));
 }
 
+// The control of the game's window the keyboard left for the page's bar (F6), given it back.
+let pageBarLeft = null;
+const pageBarButtons = () => [...$('pageBar').querySelectorAll('button')].filter(usable);
+
+// F6 from a window of the game: the keyboard to the bar's first button. False while they cannot
+// take it (before the game has read its settings).
+function enterPageBar() {
+  const first = pageBarButtons()[0];
+  if (!first) return false;
+  pageBarLeft = document.activeElement;
+  first.focus();
+  return true;
+}
+
+function leavePageBar() {
+  const back = pageBarLeft;
+  pageBarLeft = null;
+  const win = back ? windowOf(back) : null;
+  if (win && win === active && !win.hidden && usable(back)) back.focus();
+  else if (active && !active.hidden) focusIn(active, '');
+}
+
 function wireSaves() {
   const bar = $('pageBar');
   // Tab, Enter and Space are the buttons' own (the window manager would take them for the active
-  // window's controls); every other key, the game's function keys among them, goes on to it.
+  // window's controls); F6 goes back to the game's window; every other key, the game's function
+  // keys among them, goes on to it.
   bar.addEventListener('keydown', (e) => {
     if (e.key === 'Tab' || e.key === 'Enter' || e.key === ' ') e.stopPropagation();
+    if (e.key === 'F6' && !e.altKey && !e.ctrlKey && !e.metaKey && !modalOpen() && !quib.ended) {
+      e.stopPropagation();
+      e.preventDefault();
+      leavePageBar();
+    }
   });
+  // Screen readers name the key with the buttons.
+  for (const b of bar.querySelectorAll('button')) b.setAttribute('aria-keyshortcuts', 'F6');
   $('exportSaves').addEventListener('click', () => { exportSavesFile(); });
   $('importSaves').addEventListener('click', () => { $('savesFile').click(); });
   $('savesFile').addEventListener('change', () => {
