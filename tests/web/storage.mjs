@@ -337,9 +337,31 @@ try {
     await crashed;
     const tabC = await visit(context, noLocks);
     same(tabC.failed, '', 'no Web Locks: after a crashed tab, the next one starts');
-    if (!tabC.failed) same((await savesListed(tabC)).sort(), ['Noch von A', 'Von A'], 'no Web Locks: with the crashed tab\'s saves');
+    // A tab whose lease another page took meanwhile (as after the browser stopped it in the
+    // background for long): it says that the game runs elsewhere and writes nothing more. The
+    // other page here is one of the site's that changes the lease as a tab would.
+    await newGame(tabC);
+    same(await saved(tabC, 'Vor der Übernahme'), [], 'no Web Locks: a save before the lease is taken');
+    const other = await context.newPage();
+    await other.goto(server.base + 'quib.css');
+    same(await other.evaluate(() => {
+      const keys = Object.keys(localStorage).filter((k) => k.startsWith('quibgame-data '));
+      for (const k of keys) localStorage.setItem(k, JSON.stringify({ owner: 'eine andere Seite', beat: Date.now() }));
+      return keys.length;
+    }), 1, 'no Web Locks: one lease for the site');
+    await tabC.bringToFront();
+    await tabC.waitForFunction(() => !document.getElementById('modalLayer').hidden, { polling: 200, timeout: 30000 });
+    check((await closeBox(tabC)).startsWith(otherPage), 'no Web Locks: the tab whose lease was taken says that the game runs elsewhere');
+    same(await saved(tabC, 'Nach der Übernahme'), [], 'no Web Locks: that tab still saves, in its memory');
     await tabC.close();
-    same([...tabB.errors, ...tabC.errors], [], 'no Web Locks: no error on the page');
+    await other.close();
+    // The other page never renews the lease: the next tab takes it over when it goes stale.
+    const tabD = await visit(context, noLocks);
+    same(tabD.failed, '', 'no Web Locks: a later tab starts');
+    if (!tabD.failed) same((await savesListed(tabD)).sort(), ['Noch von A', 'Von A', 'Vor der Übernahme'],
+      'no Web Locks: the crashed tab\'s saves and the one before the lease was taken are kept, the one after is not written');
+    await tabD.close();
+    same([...tabB.errors, ...tabC.errors, ...tabD.errors], [], 'no Web Locks: no error on the page');
     await context.close();
   }
 
