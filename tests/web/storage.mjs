@@ -295,6 +295,13 @@ try {
       await newGame(old);
       same(await saved(old, 'Von früher'), [], 'shared store: a save into the shared store');
       const sharedBefore = await shared(old);
+      // It held the lock all sites shared then: while it is open, a site's first visit after the
+      // change would copy the store without its later saves, and is refused.
+      await old.evaluate(() => { navigator.locks.request('quibgame-data', () => new Promise(() => {})); });
+      const early = await visit(before, null, siteA);
+      check(early.failed.includes('QuibGame läuft schon in einem anderen Fenster oder Tab dieses Browsers.'),
+        `shared store: a site's first visit while a page of the layout before is open is refused (${early.failed})`);
+      await early.close();
       await old.close();
       for (const [name, url] of [['A', siteA], ['B', siteB]]) {
         const page = await visit(before, null, url);

@@ -91,6 +91,22 @@ function openExisting(name) {
 async function takeSharedStore() {
   const db = await new Promise((resolve, reject) => M.IDBFS.getDB(SHARED_DB, (e, d) => (e ? reject(e) : resolve(d))));
   if (await idbDone(db.transaction([FILE_STORE], 'readonly').objectStore(FILE_STORE).count())) return;
+  // A page of the former version still open writes to the shared store under the lock all sites
+  // shared then: copied while it runs, its later saves would be missing here. Held while copying.
+  // Another site's page copying it at the same moment holds it a moment only.
+  if (navigator.locks) {
+    for (let i = 0; i < 8; ++i) {
+      if (i) await new Promise((r) => setTimeout(r, 250));
+      const copied = await navigator.locks.request('quibgame-data', { ifAvailable: true },
+        async (lock) => (lock ? copySharedStore(db).then(() => true) : false));
+      if (copied) return;
+    }
+    throw Object.assign(new Error(pageText('otherPage')), { otherPage: true });
+  }
+  await copySharedStore(db);
+}
+
+async function copySharedStore(db) {
   const shared = await openExisting(SHARED_DB);
   if (!shared) return;
   try {
@@ -125,6 +141,7 @@ async function mountData() {
       if (!err) return;
       console.error('IndexedDB:', err);
     } catch (e) {
+      if (e.otherPage) throw e;
       console.error('IndexedDB:', e);
     }
     try { M.FS.unmount('/quib'); } catch (e) { /* never mounted */ }
