@@ -66,6 +66,23 @@ function raise(win) {
   win.style.zIndex = ++zTop;
 }
 
+// The narrow layout puts each window in a sheet (quib.css); where the screen turns wide again
+// (a turned tablet, a wider browser window), the windows on show are centred at their desktop
+// size, as they were measured in the sheet's.
+function centreShown() {
+  document.querySelectorAll('#desk .window:not([hidden])').forEach(centre);
+  if (!$('modalLayer').hidden) centreBox();
+}
+narrowScreen.addEventListener('change', () => { if (!narrowScreen.matches) centreShown(); });
+
+// The field with the keyboard stays in sight above the on-screen keyboard, which shrinks the
+// visual viewport when it opens (and a field tapped near the bottom would be under it).
+function keepFieldInSight() {
+  const el = document.activeElement;
+  if (narrowScreen.matches && el && el.matches('input[type=text]')) el.scrollIntoView({ block: 'nearest' });
+}
+if (window.visualViewport) visualViewport.addEventListener('resize', keepFieldInSight);
+
 // The window has become the active one (shown, clicked or tabbed into).
 async function activated(win) {
   if (active !== win) {
@@ -272,10 +289,7 @@ function messageBox(text, title, icon, yesNo) {
     $('desk').inert = true;
     M.wmBox(true);
     layer.hidden = false;
-    box.style.left = '0px';
-    box.style.top = '0px';
-    box.style.left = Math.round((window.innerWidth - box.offsetWidth) / 2) + 'px';
-    box.style.top = Math.round((window.innerHeight - box.offsetHeight) / 2) + 'px';
+    centreBox();
     first.focus();
   });
   // A box right after another opens only once the keyboard is back where it was (as hideSoon
@@ -290,6 +304,15 @@ function messageBox(text, title, icon, yesNo) {
   return p;
 }
 let lastBoxClosed = -Infinity;
+
+// (On a narrow screen the box is a sheet at the bottom: quib.css overrides the place.)
+function centreBox() {
+  const box = $('msgBox');
+  box.style.left = '0px';
+  box.style.top = '0px';
+  box.style.left = Math.round((window.innerWidth - box.offsetWidth) / 2) + 'px';
+  box.style.top = Math.round((window.innerHeight - box.offsetHeight) / 2) + 'px';
+}
 
 const modalOpen = () => !$('modalLayer').hidden;
 
