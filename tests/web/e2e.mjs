@@ -541,6 +541,24 @@ try {
   await pictureShows('#hsBild', 'the selected score\'s rating');
   await shot('highscore');
 
+  // However often the windows were raised (at every activation), a message box is over them.
+  await page.evaluate(() => {
+    for (let i = 0; i < 200; ++i) raise(document.getElementById('frmMain'));
+    window.probeBox = messageBox('Probe', '', 1, false);
+  });
+  await visible('#msgBox');
+  check(await page.evaluate(() => {
+    // (The inert desk is passed over by hit testing: what is drawn on top is asked without it.)
+    const desk = document.getElementById('desk');
+    const r = document.getElementById('msgBox').getBoundingClientRect();
+    desk.inert = false;
+    const hit = document.elementFromPoint(r.left + r.width / 2, r.top + r.height / 2);
+    desk.inert = true;
+    return document.getElementById('msgBox').contains(hit);
+  }), 'a message box is over a window raised 200 times');
+  await messageBox('OK');
+  await page.evaluate(() => window.probeBox);
+
   // "Beenden": the "Adio" question, the goodbye, the end of the run.
   await page.click('#frmMain .title');
   await page.click('#mnuDatei > button');
