@@ -94,8 +94,14 @@ async function play(device) {
     // (Pictures decoded first: a rating's picture arrives after its line is selected.)
     await page.waitForFunction(() => [...document.querySelectorAll('img')].every((img) =>
       img.closest('[hidden]') || !img.getAttribute('src') || (img.complete && img.naturalWidth > 0)), { timeout: 5000 });
-    // From the window's top (a tap may have scrolled the page).
-    await page.evaluate(() => window.scrollTo(0, 0));
+    // From the page's top (a tap may have scrolled it): the window in front is there, not below
+    // one on its way out.
+    const top = await page.evaluate(() => {
+      window.scrollTo(0, 0);
+      const el = document.elementFromPoint(window.innerWidth / 2, 2);
+      return el && el.closest('.window, #modalLayer, #ended') ? '' : (el ? el.id || el.tagName : 'nothing');
+    });
+    t.same(top, '', what(`${shotName}: a window at the top of the page`));
     await page.screenshot({ path: path.join(shots, `${device.name}-${shotName}.png`) });
   };
   const tapText = async (sel, text) => {
