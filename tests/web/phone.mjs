@@ -156,7 +156,20 @@ async function play(device) {
       await page.waitForFunction((w) => window.innerWidth === w, {}, width);
       t.same(await page.evaluate(() => [document.getElementById('frmDaten').hidden, document.getElementById('txtName').value]),
         [false, PLAYER], what(`turned to ${width}x${height}: the window and the typed name stay`));
-      if (width > height) await seen('daten-landscape');
+      if (width > height) {
+        await seen('daten-landscape');
+        // The on-screen keyboard opening shrinks the visual viewport: the field with the keyboard
+        // is brought back into sight.
+        const inSight = await page.evaluate(async () => {
+          window.scrollTo(0, document.scrollingElement.scrollHeight);
+          const field = document.getElementById('txtName');
+          const before = field.getBoundingClientRect().bottom <= 0;
+          visualViewport.dispatchEvent(new Event('resize'));
+          const r = field.getBoundingClientRect();
+          return [before, r.top >= 0 && r.bottom <= window.innerHeight];
+        });
+        t.same(inSight, [true, true], what('the keyboard opening brings the name field scrolled away back into sight'));
+      }
     }
   }
   await page.tap('#datenOK');
@@ -265,8 +278,61 @@ async function play(device) {
   await context.close();
 }
 
+// A desktop browser (no touch) made narrower and wider: the narrow layout from one pixel below
+// the widest window with its border, the desktop's at that width; an open window and its typed
+// text kept, the window centred again at the desktop size.
+async function resizing() {
+  const context = await browser.createBrowserContext();
+  const page = await context.newPage();
+  const size = (width) => page.setViewport({ width, height: 700 });
+  await size(500);
+  await page.goto(base, { waitUntil: 'load' });
+  await page.evaluate(() => window.quib.ready);
+  await page.waitForSelector('#introOK', { visible: true });
+  const widest = await page.$$eval('.window[data-client]', (ws) =>
+    Math.max(...ws.map((w) => Math.round(+w.dataset.client.split(',')[0] / 15) + 2)));
+  const state = () => page.evaluate(() => {
+    const w = document.getElementById('frmDaten');
+    return { narrow: matchMedia(document.getElementById('desk').dataset.narrow).matches,
+      shown: !w.hidden, name: document.getElementById('txtName').value,
+      centred: Math.abs(w.getBoundingClientRect().left - Math.round((window.innerWidth - w.offsetWidth) / 2)) <= 1,
+      sideways: document.scrollingElement.scrollWidth > window.innerWidth };
+  });
+  await page.click('#introOptions label:nth-child(2)');
+  await page.click('#introOK');
+  await page.waitForSelector('#frmDaten', { visible: true });
+  await page.type('#txtName', PLAYER);
+  const cases = [
+    // width, narrow layout
+    [1024, false], [500, true], [widest, false], [widest - 1, true], [1024, false],
+  ];
+  for (const [width, narrow] of cases) {
+    await size(width);
+    await page.waitForFunction((w) => window.innerWidth === w, {}, width);
+    t.same(await state(), { narrow, shown: true, name: PLAYER, centred: true, sideways: false },
+      `a desktop browser ${width} pixels wide: ${narrow ? 'narrow' : 'desktop'} layout, the window and its text kept`);
+  }
+  // Screen readers find the same roles and names in the sheets as in the desktop's windows.
+  await page.click('#datenOK');
+  await page.waitForSelector('#frmMain', { visible: true });
+  await page.waitForSelector('#frmDaten', { hidden: true });
+  const spoken = async () => {
+    const out = [];
+    const walk = (n) => { out.push(`${n.role} "${n.name || ''}"`); (n.children || []).forEach(walk); };
+    walk(await page.accessibility.snapshot());
+    return out;
+  };
+  const wide = await spoken();
+  await size(widest - 1);
+  await page.waitForFunction((w) => window.innerWidth === w, {}, widest - 1);
+  t.same(await spoken(), wide, 'the main window\'s roles and names in the narrow layout are the desktop\'s');
+  t.check(wide.includes('menubar "Menü"') && wide.includes('button "Antworten"'), 'the roles and names compared: ' + wide.length);
+  await context.close();
+}
+
 try {
   for (const device of DEVICES) await play(device);
+  await resizing();
 } catch (e) {
   t.stopped(e);
 } finally {
