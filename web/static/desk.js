@@ -62,7 +62,16 @@ function centre(win) {
   win.style.top = Math.max(0, Math.round((window.innerHeight - h) / 2)) + 'px';
 }
 
+// The count stays below the message boxes' layer (z-index 100, quib.css): where it gets there, the
+// windows are numbered again from 1 in their order.
+const Z_BELOW_BOXES = 99;
 function raise(win) {
+  if (zTop >= Z_BELOW_BOXES) {
+    const windows = [...document.querySelectorAll('#desk .window')]
+      .sort((a, b) => (+a.style.zIndex || 0) - (+b.style.zIndex || 0));
+    zTop = 0;
+    windows.forEach((w) => { w.style.zIndex = ++zTop; });
+  }
   win.style.zIndex = ++zTop;
 }
 
