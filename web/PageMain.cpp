@@ -1,10 +1,12 @@
 // Writes the web player's page: its frame (web/static/index.html) with every window of the game
 // written from the windows' descriptions in place of the marker line, and its style sheet
 // (web/static/quib.css) with the start window's size and places added, so that the start window
-// is in sight from the start. Run at build time.
+// is in sight from the start. Both get the media query of the narrow layout in place of
+// {{narrowScreen}}. Run at build time.
 #include "logic/Forms.h"
 #include "logic/FormsHtml.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <iostream>
@@ -88,6 +90,24 @@ std::optional<std::string> StartWindowInSight(std::string& page) {
     return rules;
 }
 
+// The screens that get the narrow layout (each window a sheet as wide as the screen): those
+// narrower than the widest window with its border, where a desktop window would be cut off, and
+// touch screens, where the desktop's 23-pixel buttons and 11-pixel text are too small for a
+// finger at any width.
+std::string NarrowScreenQuery() {
+    int widest = 0;
+    for (const quib::logic::WindowDescription& w : quib::logic::Windows())
+        widest = std::max(widest, quib::logic::TwipsToPixels(w.clientWidth));
+    constexpr int kBorders = 2;   // .window's 1-pixel border on either side
+    // .98: below the width, also for a fractional one (a zoomed page).
+    return "(max-width: " + std::to_string(widest + kBorders - 1) + ".98px), (pointer: coarse)";
+}
+
+void ReplaceAll(std::string& text, std::string_view key, const std::string& by) {
+    for (std::size_t at = text.find(key); at != std::string::npos; at = text.find(key, at + by.size()))
+        text.replace(at, key.size(), by);
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -106,6 +126,8 @@ int main(int argc, char** argv) {
         std::cerr << "quib_page: no <!-- windows --> line in " << argv[1] << "\n";
         return 1;
     }
+    const std::string narrow = NarrowScreenQuery();
+    ReplaceAll(page, "{{narrowScreen}}", narrow);
     const std::optional<std::string> startRules = StartWindowInSight(page);
     if (!startRules) {
         std::cerr << "quib_page: the start window (frmIntro) is not written as expected\n";
@@ -118,11 +140,16 @@ int main(int argc, char** argv) {
                   << " in " << argv[1] << "\n";
         return 1;
     }
-    const std::string sheet =
+    std::string sheet =
         *style +
         "\n/* The start window's client size and places, written from its description by the "
         "page\n   writer (quib_page). */\n" +
         *startRules;
+    if (sheet.find("{{narrowScreen}}") == std::string::npos) {
+        std::cerr << "quib_page: no {{narrowScreen}} media query in " << argv[3] << "\n";
+        return 1;
+    }
+    ReplaceAll(sheet, "{{narrowScreen}}", narrow);
     if (!WriteFile(argv[2], page) || !WriteFile(argv[4], sheet)) {
         std::cerr << "quib_page: cannot write " << argv[2] << " or " << argv[4] << "\n";
         return 1;

@@ -10,9 +10,8 @@ import http from 'node:http';
 import fs from 'node:fs';
 import path from 'node:path';
 import os from 'node:os';
-import { execFileSync } from 'node:child_process';
 import puppeteer from 'puppeteer-core';
-import { keepStorage } from './testlib.mjs';
+import { keepStorage, nativePlay, mainScreen, nativeScreen } from './testlib.mjs';
 
 const [site, shots, levelTool, dataFolder] = process.argv.slice(2);
 if (!site || !shots || !levelTool || !dataFolder) {
@@ -37,12 +36,7 @@ function same(a, b, what) {
 }
 
 // ---- the native reference ----
-// On a copy: a game over writes the folder's high-score table.
-const nativeData = fs.mkdtempSync(path.join(os.tmpdir(), 'quib-native-'));
-fs.cpSync(dataFolder, nativeData, { recursive: true });
-const native = execFileSync(levelTool, ['play', nativeData, '--answers',
-  [...BEFORE_SAVE, ...AFTER_LOAD].join(','), '--name', PLAYER, '--json'], { encoding: 'utf8' })
-  .trim().split('\n').map((l) => JSON.parse(l));
+const native = nativePlay(levelTool, dataFolder, [...BEFORE_SAVE, ...AFTER_LOAD], PLAYER);
 
 // The policy the page carries as a meta element, sent here as the header a host should send
 // too: both must hold, and any breach of either fails the test.
@@ -171,27 +165,7 @@ async function messageBox(button, shotName) {
 const messageOpen = () => page.evaluate(() => !document.getElementById('modalLayer').hidden);
 
 // What the main window shows, as the native tool reports a screen.
-async function screen() {
-  return page.evaluate(() => {
-    const s = window.quib.state();
-    return {
-      level: document.getElementById('lblLevel').textContent,
-      iq: document.getElementById('lblIQ').textContent,
-      text: s.question,
-      shownText: document.getElementById('lblFrage').textContent,
-      options: [...document.querySelectorAll('#answers label')].map((l) => (l.hidden ? null : l.querySelector('span').textContent)),
-      inventory: [...document.querySelectorAll('#lstGegenstaende [role=option]')].map((o) => (o.textContent === ' ' ? '' : o.textContent)),
-      // The picture on show: its file name, when the picture element is visible.
-      picture: document.getElementById('imgBild').hidden ? null : s.picture.split('\\').pop().split('/').pop(),
-      noPictureNotice: !document.getElementById('lblKeinBild').hidden,
-    };
-  });
-}
-function nativeScreen(step) {
-  const s = step.screen;
-  return { level: s.level, iq: s.iq, text: s.text, options: s.options, inventory: s.inventory,
-    picture: s.picture, noPictureNotice: s.noPictureNotice };
-}
+const screen = () => mainScreen(page);
 async function compare(step, what) {
   const web = await screen();
   check(web.shownText === web.text.replace(/\r\n?/g, '\n'), `${what}: the question text on show`);
@@ -567,6 +541,24 @@ try {
   await pictureShows('#hsBild', 'the selected score\'s rating');
   await shot('highscore');
 
+  // However often the windows were raised (at every activation), a message box is over them.
+  await page.evaluate(() => {
+    for (let i = 0; i < 200; ++i) raise(document.getElementById('frmMain'));
+    window.probeBox = messageBox('Probe', '', 1, false);
+  });
+  await visible('#msgBox');
+  check(await page.evaluate(() => {
+    // (The inert desk is passed over by hit testing: what is drawn on top is asked without it.)
+    const desk = document.getElementById('desk');
+    const r = document.getElementById('msgBox').getBoundingClientRect();
+    desk.inert = false;
+    const hit = document.elementFromPoint(r.left + r.width / 2, r.top + r.height / 2);
+    desk.inert = true;
+    return document.getElementById('msgBox').contains(hit);
+  }), 'a message box is over a window raised 200 times');
+  await messageBox('OK');
+  await page.evaluate(() => window.probeBox);
+
   // "Beenden": the "Adio" question, the goodbye, the end of the run.
   await page.click('#frmMain .title');
   await page.click('#mnuDatei > button');
@@ -785,7 +777,6 @@ try {
   await browser.close();
   server.close();
   fs.rmSync(profile, { recursive: true, force: true });
-  fs.rmSync(nativeData, { recursive: true, force: true });
 }
 
 console.log(failures ? `${failures} check(s) failed` : 'all checks passed');

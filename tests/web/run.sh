@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# The web player's end-to-end tests in headless Chromium (tests/web/e2e.mjs, a11y.mjs, sites.mjs,
-# offline.mjs, saves.mjs, storage.mjs).
+# The web player's end-to-end tests in headless Chromium (tests/web/e2e.mjs, phone.mjs, a11y.mjs,
+# sites.mjs, offline.mjs, saves.mjs, storage.mjs).
 #   tests/web/run.sh SITE SHOTS [QUIBGAME_LEVEL DATA_FOLDER [QUIBGAME_SETUP]]
 # SITE: the site scripts/web made (build/web/site); SHOTS: where the screenshots go. The level
 # tool and the data folder of the native reference run default to build/release's, the setup tool
@@ -34,13 +34,15 @@ command -v node >/dev/null || skip "no node"
 # The tests run beside their node_modules (ES modules do not look in NODE_PATH): the game as a
 # player plays it, what a screen reader is told (a11y.mjs, with a browser profile of its own),
 # then the start on published sites and visits without network.
-cp "$root/tests/web/e2e.mjs" "$root/tests/web/a11y.mjs" "$root/tests/web/sites.mjs" "$root/tests/web/testlib.mjs" \
+cp "$root/tests/web/e2e.mjs" "$root/tests/web/phone.mjs" "$root/tests/web/a11y.mjs" "$root/tests/web/sites.mjs" "$root/tests/web/testlib.mjs" \
     "$root/tests/web/sites_lib.mjs" "$root/tests/web/offline.mjs" "$root/tests/web/saves.mjs" \
     "$root/tests/web/storage.mjs" "$modules/"
 mkdir -p "$shots"
 abs() { (cd "$1" && pwd); }
 status=0
 env CHROMIUM="$chromium" node "$modules/e2e.mjs" "$(abs "$site")" "$(abs "$shots")" "$level" "$(abs "$data")" || status=1
+# The same game by taps on an emulated phone and tablet, every window fitted to the screen.
+env CHROMIUM="$chromium" node "$modules/phone.mjs" "$(abs "$site")" "$(abs "$shots")" "$level" "$(abs "$data")" || status=1
 env CHROMIUM="$chromium" node "$modules/a11y.mjs" "$(abs "$site")" || status=1
 # The start on published sites: repeat visits, changed and missing files, 3,000 files.
 env CHROMIUM="$chromium" node "$modules/sites.mjs" "$(abs "$site")" "$level" "$(abs "$data")" || status=1

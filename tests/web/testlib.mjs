@@ -3,6 +3,7 @@
 import fs from 'node:fs';
 import path from 'node:path';
 import os from 'node:os';
+import { execFileSync } from 'node:child_process';
 import puppeteer from 'puppeteer-core';
 
 export function checks() {
@@ -60,4 +61,43 @@ export async function keepStorage(browser) {
     await grant(context.id);
     return context;
   };
+}
+
+// The native reference: `quibgame-level play --json` with these answers and player name, on a
+// copy of the data folder (a game over writes its high-score table). One step a line.
+export function nativePlay(levelTool, dataFolder, answers, name) {
+  const copy = fs.mkdtempSync(path.join(os.tmpdir(), 'quib-native-'));
+  try {
+    fs.cpSync(dataFolder, copy, { recursive: true });
+    return execFileSync(levelTool, ['play', copy, '--answers', answers.join(','), '--name', name, '--json'],
+      { encoding: 'utf8' }).trim().split('\n').map((l) => JSON.parse(l));
+  } finally {
+    fs.rmSync(copy, { recursive: true, force: true });
+  }
+}
+
+// What the page's main window shows, as the native tool reports a screen (plus the question as
+// it is drawn, shownText).
+export function mainScreen(page) {
+  return page.evaluate(() => {
+    const s = window.quib.state();
+    return {
+      level: document.getElementById('lblLevel').textContent,
+      iq: document.getElementById('lblIQ').textContent,
+      text: s.question,
+      shownText: document.getElementById('lblFrage').textContent,
+      options: [...document.querySelectorAll('#answers label')].map((l) => (l.hidden ? null : l.querySelector('span').textContent)),
+      inventory: [...document.querySelectorAll('#lstGegenstaende [role=option]')].map((o) => (o.textContent === ' ' ? '' : o.textContent)),
+      // The picture on show: its file name, when the picture element is visible.
+      picture: document.getElementById('imgBild').hidden ? null : s.picture.split('\\').pop().split('/').pop(),
+      noPictureNotice: !document.getElementById('lblKeinBild').hidden,
+    };
+  });
+}
+
+// A step of `play --json` as mainScreen reports it (without shownText).
+export function nativeScreen(step) {
+  const s = step.screen;
+  return { level: s.level, iq: s.iq, text: s.text, options: s.options, inventory: s.inventory,
+    picture: s.picture, noPictureNotice: s.noPictureNotice };
 }

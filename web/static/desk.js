@@ -62,9 +62,35 @@ function centre(win) {
   win.style.top = Math.max(0, Math.round((window.innerHeight - h) / 2)) + 'px';
 }
 
+// The count stays below the message boxes' layer (z-index 100, quib.css): where it gets there, the
+// windows are numbered again from 1 in their order.
+const Z_BELOW_BOXES = 99;
 function raise(win) {
+  if (zTop >= Z_BELOW_BOXES) {
+    const windows = [...document.querySelectorAll('#desk .window')]
+      .sort((a, b) => (+a.style.zIndex || 0) - (+b.style.zIndex || 0));
+    zTop = 0;
+    windows.forEach((w) => { w.style.zIndex = ++zTop; });
+  }
   win.style.zIndex = ++zTop;
 }
+
+// The narrow layout puts each window in a sheet (quib.css); where the screen turns wide again
+// (a turned tablet, a wider browser window), the windows on show are centred at their desktop
+// size, as they were measured in the sheet's.
+function centreShown() {
+  document.querySelectorAll('#desk .window:not([hidden])').forEach(centre);
+  if (!$('modalLayer').hidden) centreBox();
+}
+narrowScreen.addEventListener('change', () => { if (!narrowScreen.matches) centreShown(); });
+
+// The field with the keyboard stays in sight above the on-screen keyboard, which shrinks the
+// visual viewport when it opens (and a field tapped near the bottom would be under it).
+function keepFieldInSight() {
+  const el = document.activeElement;
+  if (narrowScreen.matches && el && el.matches('input[type=text]')) el.scrollIntoView({ block: 'nearest' });
+}
+if (window.visualViewport) visualViewport.addEventListener('resize', keepFieldInSight);
 
 // The window has become the active one (shown, clicked or tabbed into).
 async function activated(win) {
@@ -272,10 +298,7 @@ function messageBox(text, title, icon, yesNo) {
     $('desk').inert = true;
     M.wmBox(true);
     layer.hidden = false;
-    box.style.left = '0px';
-    box.style.top = '0px';
-    box.style.left = Math.round((window.innerWidth - box.offsetWidth) / 2) + 'px';
-    box.style.top = Math.round((window.innerHeight - box.offsetHeight) / 2) + 'px';
+    centreBox();
     first.focus();
   });
   // A box right after another opens only once the keyboard is back where it was (as hideSoon
@@ -290,6 +313,15 @@ function messageBox(text, title, icon, yesNo) {
   return p;
 }
 let lastBoxClosed = -Infinity;
+
+// (On a narrow screen the box is a sheet at the bottom: quib.css overrides the place.)
+function centreBox() {
+  const box = $('msgBox');
+  box.style.left = '0px';
+  box.style.top = '0px';
+  box.style.left = Math.round((window.innerWidth - box.offsetWidth) / 2) + 'px';
+  box.style.top = Math.round((window.innerHeight - box.offsetHeight) / 2) + 'px';
+}
 
 const modalOpen = () => !$('modalLayer').hidden;
 

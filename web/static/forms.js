@@ -12,7 +12,13 @@ function place(el) {
   el.style.top = px(t);
   if (w) el.style.width = px(w);
   if (h) el.style.height = px(h);
+  // A picture keeps the desktop's proportions when the narrow layout scales it to the width.
+  if (el.tagName === 'IMG' && w && h) el.style.setProperty('--ar', `${w} / ${h}`);
 }
+
+// The narrow layout (quib.css): phones, tablets and windows narrower than the widest window. The
+// page writer puts the same media query into the style sheet and into the desk's data-narrow.
+const narrowScreen = matchMedia(document.getElementById('desk').dataset.narrow);
 
 // A control's own font, written by the page writer as CSS declarations in data-font: the page's
 // Content-Security-Policy refuses style attributes, and styles set from a script are allowed.
@@ -26,7 +32,10 @@ function ownFont(el) {
 }
 
 function setFont(el) {
-  for (const [name, value] of Object.entries(ownFont(el))) el.style.setProperty(name, value);
+  const font = ownFont(el);
+  for (const [name, value] of Object.entries(font)) el.style.setProperty(name, value);
+  // What the narrow layout grows to 16 pixels or more (quib.css).
+  if (font['font-size']) el.style.setProperty('--own-size', font['font-size']);
 }
 
 // "&Laden" → "Laden" with the L underlined and Alt+L as access key. A menu item announces only
@@ -88,7 +97,9 @@ function fits(el) {
 // caption fits, as the desktop picks it. A hidden control is measured when it is shown.
 function fitCaption(el) {
   el.style.fontSize = ownFont(el)['font-size'] || '';
-  if (el.closest('[hidden]')) return;
+  // On a narrow screen the caption wraps in its sheet instead (and is refitted when the screen
+  // turns wide).
+  if (el.closest('[hidden]') || narrowScreen.matches) return;
   const size = Math.round(parseFloat(getComputedStyle(el).fontSize));
   const smallest = Math.floor((size * 3 + 3) / 4);
   for (let s = size; s >= smallest; --s) {
@@ -116,5 +127,6 @@ function watchFits() {
     captions.observe(el, { subtree: true, childList: true, characterData: true }));
   new MutationObserver(fitAll).observe(document.getElementById('desk'),
     { subtree: true, attributes: true, attributeFilter: ['hidden'] });
+  narrowScreen.addEventListener('change', fitAll);
   fitAll();
 }
