@@ -54,8 +54,7 @@ async function readResponse(response) {
   return { bytes, response: () => new Response(bytes, { status: response.status, statusText: response.statusText, headers }) };
 }
 
-// Keeps the manifest (or another file of the site outside the player); an unchanged one is not
-// written again.
+// Keeps the manifest; an unchanged one is not written again.
 async function keep(cache, url, response) {
   const fresh = await readResponse(response);
   const old = await cache.match(url);
