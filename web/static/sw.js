@@ -111,46 +111,65 @@ async function takeNewerSet() {
   }
 }
 
+// Whether the server says a file is the one kept: the same validator (ETag or Last-Modified) and
+// length. Then its bytes need not be read and compared.
+function sameValidators(kept, response) {
+  const of = (r) => ['ETag', 'Last-Modified', 'Content-Length'].map((h) => r.headers.get(h) || '');
+  const [a, b] = [of(kept), of(response)];
+  return !!(a[0] || a[1]) && a.every((v, i) => v === b[i]);
+}
+
 // The player's files from the network, checked with the server; kept as a new set when they
 // differ from the newest complete set (the first set is used at once: no page shows another).
 // A file that cannot be had leaves everything as it is until the next try.
 async function fetchPlayer() {
-  const fetched = new Map();
-  await Promise.all(PLAYER.map(async (url) => {
-    const response = await fetch(url, { cache: 'no-cache' });
-    if (response.status === 404) return;
-    if (!(response.ok && response.status === 200 && response.type === 'basic' && !response.redirected))
-      throw new Error(`${url}: HTTP ${response.status}`);
-    fetched.set(url, await readResponse(response));
-  }));
-  if (!fetched.size) return;
   let newest = '';
   for (const [name] of await playerSets()) {
     if (await completeSet(name)) { newest = name; break; }
   }
-  if (newest) {
-    const set = await caches.open(newest);
-    const kept = (await set.keys()).map((r) => r.url).filter((u) => u !== COMPLETE);
-    let same = kept.length === fetched.size;
-    for (const url of kept) {
-      if (!same) break;
-      const old = await set.match(url);
-      same = fetched.has(url) && !!old && sameBytes(await old.arrayBuffer(), fetched.get(url).bytes);
+  const base = newest ? await caches.open(newest) : null;
+  let changed = !base;
+  // url -> a function giving the response to keep
+  const files = new Map();
+  await Promise.all(PLAYER.map(async (url) => {
+    const response = await fetch(url, { cache: 'no-cache' });
+    const kept = base && await base.match(url);
+    if (response.status === 404) {
+      if (kept) changed = true;
+      return;
     }
-    if (same) return;
-  }
+    if (!(response.ok && response.status === 200 && response.type === 'basic' && !response.redirected))
+      throw new Error(`${url}: HTTP ${response.status}`);
+    if (kept && sameValidators(kept, response)) {
+      if (response.body) response.body.cancel().catch(() => {});
+      files.set(url, () => base.match(url));
+      return;
+    }
+    const fresh = await readResponse(response);
+    if (kept && sameBytes(await kept.arrayBuffer(), fresh.bytes)) {
+      files.set(url, () => base.match(url));
+      return;
+    }
+    changed = true;
+    files.set(url, fresh.response);
+  }));
+  if (!changed || !files.size) return;
   const name = SET_PREFIX + Date.now() + ' ' + SCOPE;
   const set = await caches.open(name);
-  for (const [url, fresh] of fetched) await set.put(url, fresh.response());
+  for (const [url, response] of files) await set.put(url, await response());
   await set.put(COMPLETE, new Response('1'));
   if (!(await setInUse())) await useSet(name);
 }
 
-// One look for a newer player at a time; once per start is enough.
+// One look for a newer player at a time; once per start is enough. Starts are counted (in
+// memory: a restarted worker counts anew) so that a start's late look is left out when it has
+// looked already or another start has come since.
 let refreshing = null;
-let refreshedThisStart = false;
+let starts = 0;
+let lookedAt = 0;
+let justInstalled = false;
 function refresh() {
-  refreshedThisStart = true;
+  lookedAt = starts;
   if (!refreshing) {
     refreshing = fetchPlayer().catch((e) => console.warn('QuibGame player not refreshed:', e))
       .finally(() => { refreshing = null; });
@@ -256,9 +275,9 @@ async function playerFile(event, url) {
   const navigate = event.request.mode === 'navigate';
   if (navigate) {
     await takeNewerSet();
-    refreshedThisStart = false;
+    const start = ++starts;
     event.waitUntil(new Promise((resolve) => setTimeout(resolve, REFRESH_AFTER_MS))
-      .then(() => (refreshedThisStart ? undefined : refresh())));
+      .then(() => (start === starts && lookedAt !== start ? refresh() : undefined)));
   }
   const name = await setInUse();
   const set = name ? await caches.open(name) : null;
@@ -300,6 +319,7 @@ self.addEventListener('install', (event) => {
   event.waitUntil((async () => {
     // The first set is used at once; a newer player's set (a new worker) at the next start.
     await refresh();
+    justInstalled = true;
     try {
       const r = await fetch(MANIFEST, { cache: 'no-cache' });
       if (r.ok && r.status === 200 && !r.redirected) await keep(await caches.open(CACHE), MANIFEST, r);
@@ -339,6 +359,12 @@ self.addEventListener('message', (event) => {
     const cache = await caches.open(CACHE);
     const updated = await cache.delete(UPDATED);
     event.ports[0].postMessage(updated);
-    await refresh();
+    // Fetched by this worker's install a moment ago: no second look at this start.
+    if (justInstalled) {
+      justInstalled = false;
+      lookedAt = starts;
+    } else {
+      await refresh();
+    }
   })());
 });
