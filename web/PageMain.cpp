@@ -84,6 +84,11 @@ std::optional<std::string> StartWindowInSight(std::string& page) {
             rules += " height: " + Px(h) + ";";
         rules += " }\n";
     }
+    // Its picture is the first thing in sight: asked for first, and drawn in the frame that
+    // first shows the window rather than in a later one (the page's scripts take the thread
+    // after the first frame and would hold a later one back).
+    if (const std::size_t img = page.find("<img ", tagEnd); img < end)
+        page.insert(img + 4, " decoding=\"sync\" fetchpriority=\"high\"");
     tag.replace(hidden, kHidden.size(), ">");
     tag.replace(windowClass, kWindowClass.size(), " class=\"window early\"");
     page.replace(at, tagEnd + 1 - at, tag);

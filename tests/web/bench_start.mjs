@@ -8,7 +8,7 @@
 //            is the bare picture plus the start window's timer (the choices are due after its
 //            third tick even with everything loaded beforehand).
 // A first visit is a fresh browser context (no cache, no IndexedDB); the repeat visit loads the
-// page again in that context. The server answers as a static host does: Last-Modified, and 304
+// page again in that context, once the first has its service worker at work. The server answers as a static host does: Last-Modified, and 304
 // to a request that names it.
 //   node bench_start.mjs SITE RUNS   prints one JSON line with the medians in ms.
 import http from 'node:http';
@@ -85,6 +85,9 @@ async function visit(page, url, game) {
     await page.evaluate(() => window.quib.ready);
     const t = await page.evaluate(() => window.quib.host.introTexts());
     times.timer = t.revealTick * t.tickMs;
+    // A repeat visit comes after a visit that got as far as a player's does: the service worker
+    // at work and the player kept.
+    await page.evaluate(() => window.quib.worker);
   }
   return times;
 }

@@ -669,6 +669,8 @@ try {
   // ---- the start window's picture before the engine ----
   // The engine's code held back by the network: the start window and its picture are on screen
   // meanwhile, the loading is said to screen readers, and the keys pressed then stay in the page.
+  // Past the service worker, which would give the engine it keeps at once.
+  await page.setBypassServiceWorker(true);
   delays.set('/quibgame.wasm', 1500);
   await page.goto(base, { waitUntil: 'domcontentloaded' });
   await visible('#frmIntro');
@@ -686,6 +688,7 @@ try {
     'the start window shows its picture while the engine loads');
   await page.evaluate(() => window.quib.ready);
   delays.clear();
+  await page.setBypassServiceWorker(false);
   await visible('#introOK');
   // Before any script has run, the start window stands where the script then places it.
   const placed = (p) => p.$eval('#frmIntro', (w) => {

@@ -2,7 +2,8 @@
 // keeps the player and the site's data, so a visit with the server gone starts, plays an answer
 // and saves, and the save is there at the next visit without network; the web app manifest is
 // valid and its icons load; a republished site with one data file changed replaces the kept copy
-// on the next visit with network; a new player is taken and told once; a site whose data/manifest.json cannot be fetched starts from
+// on the next visit with network; a new player is fetched at the next start and taken and told
+// once at the start after; a site whose data/manifest.json cannot be fetched starts from
 // the data the browser installed before, with a note.
 //   node offline.mjs SITE QUIBGAME_LEVEL DATA_FOLDER
 // SITE: a built site (its player files are published anew with the demo).
@@ -47,12 +48,35 @@ async function savesListed(page) {
   await page.evaluate(() => window.quib.idle());
   return page.$$eval('#lstSAV [role=option]', (os) => os.map((o) => o.textContent));
 }
-// The data files the browser's cache keeps for the site, by URL path with their digests.
+// What the browser's cache keeps for the site, by URL path (data files with their digests): the
+// data cache and the player's sets.
 const cacheKeys = (page) => page.evaluate(async () => {
   const scope = new URL('./', location.href).href;
-  const cache = await caches.open('quibgame ' + scope);
-  return (await cache.keys()).map((r) => r.url.slice(scope.length));
+  const names = (await caches.keys()).filter((n) => n === 'quibgame ' + scope ||
+    (n.startsWith('quibgame player ') && n.endsWith(' ' + scope)));
+  const keys = [];
+  for (const name of names) keys.push(...(await (await caches.open(name)).keys()).map((r) => r.url.slice(scope.length)));
+  return keys;
 });
+// How many complete player's sets the browser keeps for the site: a second one is a newer version
+// the worker fetched beside the one in use.
+const completeSets = async (page) => page.evaluate(async () => {
+  const scope = new URL('./', location.href).href;
+  let complete = 0;
+  for (const name of await caches.keys()) {
+    if (name.startsWith('quibgame player ') && name.endsWith(' ' + scope) &&
+        await (await caches.open(name)).match(scope + 'quibgame-complete')) ++complete;
+  }
+  return complete;
+});
+// Waits until a newer player's set is complete, at most 15 s; whether it is.
+const newerPlayerKept = async (page) => {
+  for (let i = 0; i < 150; ++i) {
+    if ((await completeSets(page)) >= 2) return true;
+    await new Promise((r) => setTimeout(r, 100));
+  }
+  return false;
+};
 
 try {
   // ---- first visit: the worker keeps the player and the data ----
@@ -169,19 +193,26 @@ try {
   same(Buffer.from(bytes).equals(changed), true, 'after a change: the picture\'s URL gives the new bytes');
   await online.page.close();
 
-  // ---- a new version of the player: taken at the next start, told once, the saves kept ----
+  // ---- a new version of the player: the start after it is published still runs the version in
+  // use and fetches the new one beside it; the next start takes it and tells it once; the saves
+  // are kept ----
   fs.appendFileSync(path.join(player, 'quib.css'), '\n/* a new version */\n');
   publish(levelTool, data, demo, player);
-  const notesOf = async () => {
+  // newer: how to learn whether the start kept a newer version beside the one in use.
+  const notesOf = async (newer = null, version = 'a new version') => {
     const p = await context.newPage();
     await p.goto(server.base, { waitUntil: 'load' });
     await p.evaluate(() => window.quib.ready);
     const notes = await startNotes(p);
-    const css = await p.evaluate(async () => (await (await fetch('quib.css')).text()).includes('a new version'));
+    const css = await p.evaluate(async (version) => (await (await fetch('quib.css')).text()).includes(version), version);
     const saves = await savesListed(p);
+    const kept = newer && await newer(p);
     await p.close();
-    return { notes, css, saves };
+    return { notes, css, saves, kept };
   };
+  const fetched = await notesOf(newerPlayerKept);
+  same([fetched.notes, fetched.css, fetched.kept], [[], false, true],
+    'a new player: the start after it is published runs the version in use, no note, the new one kept beside it');
   const updated = await notesOf();
   check(updated.notes.length === 1 && updated.notes[0].includes('neue Version'), `a new player: one note ${JSON.stringify(updated.notes)}`);
   same([updated.css, updated.saves], [true, [SAVE]], 'a new player: its files taken, the saves kept');
@@ -190,6 +221,23 @@ try {
   const offlineUpdated = await notesOf();
   same([offlineUpdated.notes, offlineUpdated.css], [[], true], 'a new player: kept for a start without network');
   server.down = false;
+  // A version of which one file cannot be had is not taken in part: the starts go on with the
+  // version in use until one has fetched the new one whole.
+  fs.appendFileSync(path.join(player, 'quib.css'), '\n/* a third version */\n');
+  publish(levelTool, data, demo, player);
+  server.faults.set('/quibgame.wasm', ['cut']);
+  // Settled once the cut answer is given: the worker keeps a version only whole.
+  const cutOff = async (p) => {
+    for (let i = 0; i < 300 && server.faults.get('/quibgame.wasm').length; ++i) await new Promise((r) => setTimeout(r, 50));
+    return server.faults.get('/quibgame.wasm').length ? 'not fetched' : (await completeSets(p)) >= 2;
+  };
+  const cut = await notesOf(cutOff, 'a third version');
+  same([cut.notes, cut.css, cut.kept], [[], false, false], 'a new player cut off while fetched: not kept');
+  const whole = await notesOf(newerPlayerKept, 'a third version');
+  same([whole.notes, whole.css, whole.kept], [[], false, true], 'a new player cut off while fetched: the next start fetches it whole');
+  const third = await notesOf(null, 'a third version');
+  same([third.notes.length, third.css], [1, true], 'a new player cut off while fetched: taken once whole, told');
+  server.faults.clear();
 
   // ---- data/manifest.json not to be had, the data installed before: a start with a note ----
   // Without the worker (the browser may have none) and with it: a server fault it passes on.

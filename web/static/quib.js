@@ -61,6 +61,22 @@ function afterNextFrame() {
   });
 }
 
+// Once the start window's picture is there (or cannot be had) and a frame has drawn it: when the
+// scripts ran before the picture arrived, the host's code would hold the thread and the frame that
+// shows it back. A picture slower than PICTURE_WAIT_MS does not hold the host back any longer.
+const PICTURE_WAIT_MS = 1000;
+async function afterPicture() {
+  const img = $('imgIntro');
+  if (!img.complete) {
+    await new Promise((resolve) => {
+      img.addEventListener('load', resolve, { once: true });
+      img.addEventListener('error', resolve, { once: true });
+      setTimeout(resolve, PICTURE_WAIT_MS);
+    });
+  }
+  await afterNextFrame();
+}
+
 // The host's module factory. Its script is added here rather than in the page, so that it and its
 // .wasm are asked for only once the start window is drawn: fetched earlier (preloaded), they held
 // back the picture of a first visit in the benchmark, and the window's timer gives them time.
@@ -144,7 +160,7 @@ function wire() {
 }
 
 async function start() {
-  await afterNextFrame();
+  await afterPicture();
   showStartWindow();
   // The saved data is claimed while the host loads.
   const claimed = claimData();
