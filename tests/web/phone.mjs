@@ -309,7 +309,14 @@ async function resizing() {
   for (const [width, narrow] of cases) {
     await size(width);
     await page.waitForFunction((w) => window.innerWidth === w, {}, width);
-    t.same(await state(), { narrow, shown: true, name: PLAYER, centred: true, sideways: false },
+    // The window is centred on the media query's change event, a frame or so after the resize.
+    const want = { narrow, shown: true, name: PLAYER, centred: true, sideways: false };
+    let got = await state();
+    for (let tries = 0; tries < 50 && JSON.stringify(got) !== JSON.stringify(want); ++tries) {
+      await new Promise((r) => setTimeout(r, 100));
+      got = await state();
+    }
+    t.same(got, want,
       `a desktop browser ${width} pixels wide: ${narrow ? 'narrow' : 'desktop'} layout, the window and its text kept`);
   }
   // Screen readers find the same roles and names in the sheets as in the desktop's windows.
