@@ -530,7 +530,7 @@ function onKey(e) {
   if (modalOpen() || quib.ended || !M) return;
   // F6 goes to the page's own bar and back (pageBarKey), as it moves between a program's panes:
   // Tab stays inside a window, as on the desktop.
-  if (e.key === 'F6' && !e.altKey && !e.ctrlKey && !e.metaKey && enterPageBar()) {
+  if (plainF6(e) && enterPageBar()) {
     e.preventDefault();
     return;
   }

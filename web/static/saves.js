@@ -49,6 +49,8 @@ async function importSavesFile(file) {
   if (r.imported) announce(importedText(r));
 }
 
+const plainF6 = (e) => e.key === 'F6' && !e.altKey && !e.ctrlKey && !e.metaKey;
+
 // The control of the game's window the keyboard left for the page's bar (F6), given it back.
 let pageBarLeft = null;
 const pageBarButtons = () => [...$('pageBar').querySelectorAll('button')].filter(usable);
@@ -78,14 +80,12 @@ function wireSaves() {
   // keys among them, goes on to it.
   bar.addEventListener('keydown', (e) => {
     if (e.key === 'Tab' || e.key === 'Enter' || e.key === ' ') e.stopPropagation();
-    if (e.key === 'F6' && !e.altKey && !e.ctrlKey && !e.metaKey && !modalOpen() && !quib.ended) {
+    if (plainF6(e) && !modalOpen() && !quib.ended) {
       e.stopPropagation();
       e.preventDefault();
       leavePageBar();
     }
   });
-  // Screen readers name the key with the buttons.
-  for (const b of bar.querySelectorAll('button')) b.setAttribute('aria-keyshortcuts', 'F6');
   $('exportSaves').addEventListener('click', () => { exportSavesFile(); });
   $('importSaves').addEventListener('click', () => { $('savesFile').click(); });
   $('savesFile').addEventListener('change', () => {

@@ -95,12 +95,9 @@ async function takeSharedStore() {
   // shared then: copied while it runs, its later saves would be missing here. Held while copying.
   // Another site's page copying it at the same moment holds it a moment only.
   if (navigator.locks) {
-    for (let i = 0; i < 8; ++i) {
-      if (i) await new Promise((r) => setTimeout(r, 250));
-      const copied = await navigator.locks.request('quibgame-data', { ifAvailable: true },
-        async (lock) => (lock ? copySharedStore(db).then(() => true) : false));
-      if (copied) return;
-    }
+    const copied = await retried(() => navigator.locks.request('quibgame-data', { ifAvailable: true },
+      async (lock) => (lock ? copySharedStore(db).then(() => true) : false)));
+    if (copied) return;
     throw Object.assign(new Error(pageText('otherPage')), { otherPage: true });
   }
   await copySharedStore(db);
@@ -194,10 +191,17 @@ async function claimData() {
       return undefined;
     });
   });
-  // On a reload the page before may let go of it a moment after this one asks.
+  return retried(attempt);
+}
+
+const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
+
+// A lock asked for a few times over two seconds: on a reload the page before may let go of it a
+// moment after this one asks.
+async function retried(attempt) {
   for (let i = 0; i < 8; ++i) {
+    if (i) await sleep(250);
     if (await attempt()) return true;
-    await new Promise((r) => setTimeout(r, 250));
   }
   return false;
 }
@@ -244,7 +248,6 @@ async function dataLease() {
     channel.addEventListener('message', heard);
     channel.postMessage({ ask: owner });
   });
-  const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 
   const started = Date.now();
   for (;;) {
@@ -292,12 +295,7 @@ async function dataLease() {
     }
   };
   window.addEventListener('pagehide', release);
-  window.addEventListener('pageshow', (e) => {
-    if (!e.persisted || !held) return;
-    const lease = read();
-    if (lease && lease.owner !== me) lost();
-    else write();
-  });
+  window.addEventListener('pageshow', (e) => { if (e.persisted) renew(); });
   ownsData = () => held;
   releaseData = () => {
     held = false;

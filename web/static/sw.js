@@ -54,16 +54,17 @@ async function readResponse(response) {
   return { bytes, response: () => new Response(bytes, { status: response.status, statusText: response.statusText, headers }) };
 }
 
+// A whole answer from this site itself (not an error, a part, a redirect or another site's).
+const sound = (r) => r.ok && r.status === 200 && r.type === 'basic' && !r.redirected;
+
 // Keeps the manifest; an unchanged one is not written again.
-async function keep(cache, url, response) {
+async function keepManifest(cache, response) {
   const fresh = await readResponse(response);
-  const old = await cache.match(url);
+  const old = await cache.match(MANIFEST);
   if (old && sameBytes(await old.arrayBuffer(), fresh.bytes)) return;
-  await cache.put(url, fresh.response());
-  if (url === MANIFEST) {
-    digestsKnown = digestsOf(fresh.bytes);
-    await dropOldData(cache, digestsKnown);
-  }
+  await cache.put(MANIFEST, fresh.response());
+  digestsKnown = digestsOf(fresh.bytes);
+  await dropOldData(cache, digestsKnown);
 }
 
 // ---------- the player's sets ----------
@@ -138,7 +139,7 @@ async function fetchPlayer() {
       if (kept) changed = true;
       return;
     }
-    if (!(response.ok && response.status === 200 && response.type === 'basic' && !response.redirected))
+    if (!sound(response))
       throw new Error(`${url}: HTTP ${response.status}`);
     if (kept && sameValidators(kept, response)) {
       if (response.body) response.body.cancel().catch(() => {});
@@ -305,13 +306,13 @@ async function manifestFile(event, url) {
     }
     throw e;
   }
-  if (!(response.ok && response.status === 200 && response.type === 'basic' && !response.redirected))
+  if (!sound(response))
     return response;
   // The page asks for the data files right after the manifest: their digests must be this
   // manifest's by then, or a copy kept under an earlier digest would be given for a changed file.
   const fresh = await readResponse(response);
   digestsKnown = digestsOf(fresh.bytes);
-  later(event, keep(cache, url, fresh.response()));
+  later(event, keepManifest(cache, fresh.response()));
   return fresh.response();
 }
 
@@ -322,7 +323,7 @@ self.addEventListener('install', (event) => {
     justInstalled = true;
     try {
       const r = await fetch(MANIFEST, { cache: 'no-cache' });
-      if (r.ok && r.status === 200 && !r.redirected) await keep(await caches.open(CACHE), MANIFEST, r);
+      if (sound(r)) await keepManifest(await caches.open(CACHE), r);
     } catch (e) { /* kept when the page fetches it */ }
     await self.skipWaiting();
   })());
