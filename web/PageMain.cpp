@@ -37,6 +37,19 @@ bool WriteFile(const char* path, const std::string& text) {
     return static_cast<bool>(out);
 }
 
+// Everything of the desk after the start window (the other windows, the end screen, the page's
+// bar) into a template, #later: the browser neither styles nor lays it out, nor looks through its
+// forms, before the start window's picture is drawn; the page's first script (boot.js) puts it in
+// the template's place then. False when the desk's end is not after `from`.
+bool LaterInTemplate(std::string& page, std::size_t from) {
+    const std::size_t deskEnd = page.find("</main>", from);
+    if (deskEnd == std::string::npos)
+        return false;
+    page.insert(deskEnd, "</template>\n");
+    page.insert(from, "\n<template id=\"later\">");
+    return true;
+}
+
 // The start window in sight from the page's markup, before any script: it shows its picture as
 // soon as the picture arrives, while the page's scripts and the engine load. The window is left
 // unhidden with the class "early" (the style sheet centres it until the script places it), and
@@ -87,11 +100,15 @@ std::optional<std::string> StartWindowInSight(std::string& page) {
     // Its picture is the first thing in sight: asked for first, and drawn in the frame that
     // first shows the window rather than in a later one (the page's scripts take the thread
     // after the first frame and would hold a later one back).
+    // elementtiming: the browser tells the page's first script when the picture is on the screen
+    // (boot.js waits for that before anything else).
     if (const std::size_t img = page.find("<img ", tagEnd); img < end)
-        page.insert(img + 4, " decoding=\"sync\" fetchpriority=\"high\"");
+        page.insert(img + 4, " decoding=\"sync\" fetchpriority=\"high\" elementtiming=\"start\"");
     tag.replace(hidden, kHidden.size(), ">");
     tag.replace(windowClass, kWindowClass.size(), " class=\"window early\"");
     page.replace(at, tagEnd + 1 - at, tag);
+    if (!LaterInTemplate(page, page.find("</section>", at) + std::string_view("</section>").size()))
+        return std::nullopt;
     return rules;
 }
 

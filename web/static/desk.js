@@ -1,26 +1,14 @@
 // The web player's desk: the windows as the host's window manager commands them, message boxes,
 // list boxes, the menu bar and the keyboard, plus what every other script of the page shares
-// (`$`, `quib`, the host module `M`, the page's texts). The page only draws and forwards events:
+// (`$`, the host module `M`, the page's texts). The page only draws and forwards events:
 // every decision of the game, and the windows' life (what is shown and active, where the keyboard
 // goes, what a close box or a key does), is made by the host (quibgame.js/.wasm), which runs the
 // same rules and the same window manager as the desktop program.
-// The page's scripts are classic scripts loaded in order (index.html): their top-level names
-// share one scope, and this one comes first.
+// The page's scripts are classic scripts loaded in order by boot.js (which keeps `quib`): their
+// top-level names share one scope.
 'use strict';
 
 const $ = (id) => document.getElementById(id);
-
-const quib = {          // what the tests and the benchmark read
-  ready: null,
-  bootMs: 0,            // navigation to a usable start window (engine up, data in IndexedDB)
-  firstQuestionMs: 0,   // the main window's first FillInForm
-  answerMs: [],         // the engine's time for each answer
-  answered: 0,          // answers handled to their end (messages shown, files synced)
-  boxesClosed: 0,       // message boxes answered
-  announced: [],        // what the live region told, in order
-  ended: false,
-};
-window.quib = quib;
 
 let M = null;           // the host module
 

@@ -10,22 +10,6 @@
 // When the start window came into sight (performance.now()): its timer counts from then.
 let introShownAt = 0;
 
-// Until the host has booted, the keys are held back and kept from the browser (F5 would reload
-// the page, Tab leave it); they go to the window manager in order once it runs the window.
-let holdingKeys = true;
-let heldKeys = [];
-function holdKey(e) {
-  if (!holdingKeys) return;
-  e.preventDefault();
-  e.stopPropagation();
-  if (e.type === 'keydown') {
-    const { key, code, shiftKey, altKey, ctrlKey, metaKey } = e;
-    heldKeys.push({ key, code, shiftKey, altKey, ctrlKey, metaKey });
-  }
-}
-window.addEventListener('keydown', holdKey, true);
-window.addEventListener('keyup', holdKey, true);
-
 function replayHeldKeys() {
   const keys = heldKeys;
   heldKeys = [];
@@ -50,31 +34,6 @@ function showStartWindow() {
     img.addEventListener('load', seen, { once: true });
     img.addEventListener('error', seen, { once: true });
   }
-}
-
-// After the next frame: the start window of the markup is drawn before the page's script and the
-// host's code take the page's thread. A page opened in the background draws no frames: at once.
-function afterNextFrame() {
-  return new Promise((resolve) => {
-    if (document.visibilityState === 'visible') requestAnimationFrame(() => setTimeout(resolve));
-    else setTimeout(resolve);
-  });
-}
-
-// Once the start window's picture is there (or cannot be had) and a frame has drawn it: when the
-// scripts ran before the picture arrived, the host's code would hold the thread and the frame that
-// shows it back. A picture slower than PICTURE_WAIT_MS does not hold the host back any longer.
-const PICTURE_WAIT_MS = 1000;
-async function afterPicture() {
-  const img = $('imgIntro');
-  if (!img.complete) {
-    await new Promise((resolve) => {
-      img.addEventListener('load', resolve, { once: true });
-      img.addEventListener('error', resolve, { once: true });
-      setTimeout(resolve, PICTURE_WAIT_MS);
-    });
-  }
-  await afterNextFrame();
 }
 
 // The host's module factory. Its script is added here rather than in the page, so that it and its
@@ -160,7 +119,6 @@ function wire() {
 }
 
 async function start() {
-  await afterPicture();
   showStartWindow();
   // The saved data is claimed while the host loads.
   const claimed = claimData();
@@ -221,14 +179,7 @@ function startTimer() {
   }, Math.max(0, introShownAt + (due + 1) * every - performance.now()));
 }
 
-quib.ready = start().catch((e) => {
-  console.error(e);
-  holdingKeys = false;
+start().then(settleStart.resolve, (e) => {
   releaseData();
-  // The failure is said in the start window's place.
-  $('frmIntro').hidden = true;
-  $('loading').classList.remove('sr');
-  $('loading').hidden = false;
-  $('loading').textContent = pageText('loadFailed', e && e.message ? e.message : String(e));
-  throw e;
+  failStart(e);
 });

@@ -14,9 +14,9 @@ const SCOPE = self.registration.scope;
 // One cache per site for the data: several sites may share one web address.
 const CACHE = 'quibgame ' + SCOPE;
 // The player's files; a file the site does not have (404) is left out of a set.
-const PLAYER = ['', 'index.html', 'quib.css', 'quibgame.js', 'quibgame.wasm', 'forms.js', 'desk.js',
-  'store.js', 'windows.js', 'quib.js', 'saves.js', 'splash.png', 'quibgame-32.png', 'quibgame-tilted-32.png',
-  'quibgame.webmanifest', 'quibgame-192.png', 'quibgame-512.png'].map((f) => SCOPE + f);
+const PLAYER = ['', 'index.html', 'quib.css', 'quibgame.js', 'quibgame.wasm', 'boot.js', 'forms.js',
+  'desk.js', 'store.js', 'windows.js', 'quib.js', 'saves.js', 'splash.png', 'quibgame-32.png',
+  'quibgame-tilted-32.png', 'quibgame.webmanifest', 'quibgame-192.png', 'quibgame-512.png'].map((f) => SCOPE + f);
 const MANIFEST = SCOPE + 'data/manifest.json';
 // Kept in the data cache (not in memory: the browser stops an idle worker): the name of the
 // player's set in use, and, until the page has been told, that a start took a new one.
