@@ -74,6 +74,7 @@ const browser = await puppeteer.launch({
   args: ['--no-sandbox', '--disable-gpu', '--disable-dev-shm-usage', '--no-first-run'],
   defaultViewport: { width: 1024, height: 768 },
 });
+const SETTLE_MS = 1500;
 const median = (xs) => { const s = [...xs].sort((a, b) => a - b); return s[Math.floor(s.length / 2)]; };
 
 async function visit(page, url, game) {
@@ -100,6 +101,10 @@ try {
     for (const game of [true, false]) {
       const context = await browser.createBrowserContext();
       const page = await context.newPage();
+      // A new window of the browser loads the browser's own pages for it (its address bar's
+      // lists) for about a second: measured before that has settled, either page's start
+      // measures the browser's work as much as its own, the lighter page most.
+      await new Promise((r) => setTimeout(r, SETTLE_MS));
       await page.evaluateOnNewDocument(watch);
       const url = game ? base : base + 'bare.html';
       for (const kind of ['first', 'repeat']) {

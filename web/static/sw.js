@@ -94,6 +94,15 @@ async function setInUse() {
 async function useSet(name) {
   await (await caches.open(CACHE)).put(IN_USE, new Response(name));
   inUse = name;
+  inUseCache = null;
+}
+// The set in use, opened once for the files of a start rather than once for each.
+let inUseCache = null;
+async function setInUseCache() {
+  const name = await setInUse();
+  if (!name) return null;
+  if (!inUseCache) inUseCache = caches.open(name);
+  return inUseCache;
 }
 
 // At a start: the newest complete set made after the one in use is taken (and the page told),
@@ -280,8 +289,7 @@ async function playerFile(event, url) {
     event.waitUntil(new Promise((resolve) => setTimeout(resolve, REFRESH_AFTER_MS))
       .then(() => (start === starts && lookedAt !== start ? refresh() : undefined)));
   }
-  const name = await setInUse();
-  const set = name ? await caches.open(name) : null;
+  const set = await setInUseCache();
   const kept = set && await set.match(url);
   if (kept) return kept;
   try {
