@@ -671,6 +671,23 @@ try {
   // meanwhile, the loading is said to screen readers, and the keys pressed then stay in the page.
   // Past the service worker, which would give the engine it keeps at once.
   await page.setBypassServiceWorker(true);
+  // A slow start picture: until it is drawn, the page is the start window alone, and only
+  // boot.js has run; the other windows and scripts come once it is on the screen.
+  delays.set('/splash.png', 600);
+  await page.goto(base, { waitUntil: 'domcontentloaded' });
+  const beforePicture = await page.evaluate(() => ({
+    picture: document.getElementById('imgIntro').complete,
+    windows: [...document.querySelectorAll('#desk section')].map((s) => s.id),
+    scripts: [...document.scripts].map((s) => s.getAttribute('src')),
+    keysHeld: typeof holdingKeys === 'boolean' && holdingKeys,
+  }));
+  same(beforePicture, { picture: false, windows: ['frmIntro'], scripts: ['boot.js'], keysHeld: true },
+    'before its picture is drawn, the page is the start window alone, with the keys held');
+  await page.waitForFunction(() => document.getElementById('frmMain'), { timeout: 15000 });
+  check(await page.evaluate(() => document.getElementById('imgIntro').complete && !document.getElementById('later')),
+    'the other windows come in place of their template once the picture is there');
+  await page.evaluate(() => window.quib.ready);
+  delays.clear();
   delays.set('/quibgame.wasm', 1500);
   await page.goto(base, { waitUntil: 'domcontentloaded' });
   await visible('#frmIntro');
