@@ -37,6 +37,13 @@ function holdKey(e) {
 window.addEventListener('keydown', holdKey, true);
 window.addEventListener('keyup', holdKey, true);
 
+// A text of the page, written into it from the game's texts when the player is built (the
+// data-* attributes of #pageTexts); `arg` takes the place of %1. Here because a failed start
+// says one before the other scripts are there.
+function pageText(name, arg = '') {
+  return document.getElementById('pageTexts').dataset[name].replace('%1', () => String(arg));
+}
+
 // The start failed (a script that cannot be had, or the start itself): said in the start
 // window's place, once.
 let startFailed = false;
@@ -49,8 +56,7 @@ function failStart(e) {
   document.getElementById('frmIntro').hidden = true;
   loading.classList.remove('sr');
   loading.hidden = false;
-  loading.textContent = document.getElementById('pageTexts').dataset.loadFailed
-    .replace('%1', () => (e && e.message ? e.message : String(e)));
+  loading.textContent = pageText('loadFailed', e && e.message ? e.message : String(e));
   settleStart.reject(e);
 }
 
@@ -89,16 +95,16 @@ function afterStartPicture(then) {
     }
   };
   const img = document.getElementById('imgIntro');
-  const failed = () => img.complete && !img.naturalWidth;
-  if (document.visibilityState !== 'visible' || failed()) {
+  if (document.visibilityState !== 'visible' || (img.complete && !img.naturalWidth)) {
     go();
     return;
   }
   img.addEventListener('error', go, { once: true });
   setTimeout(go, PICTURE_WAIT_MS);
-  if (PerformanceObserver.supportedEntryTypes.includes('element') && img.hasAttribute('elementtiming')) {
+  const timing = img.getAttribute('elementtiming');
+  if (timing && PerformanceObserver.supportedEntryTypes.includes('element')) {
     new PerformanceObserver((list, observer) => {
-      if (list.getEntries().some((e) => e.identifier === img.getAttribute('elementtiming'))) {
+      if (list.getEntries().some((e) => e.identifier === timing)) {
         observer.disconnect();
         go();
       }

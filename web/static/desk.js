@@ -1,22 +1,16 @@
 // The web player's desk: the windows as the host's window manager commands them, message boxes,
 // list boxes, the menu bar and the keyboard, plus what every other script of the page shares
-// (`$`, the host module `M`, the page's texts). The page only draws and forwards events:
+// (`$`, the host module `M`). The page only draws and forwards events:
 // every decision of the game, and the windows' life (what is shown and active, where the keyboard
 // goes, what a close box or a key does), is made by the host (quibgame.js/.wasm), which runs the
 // same rules and the same window manager as the desktop program.
-// The page's scripts are classic scripts loaded in order by boot.js (which keeps `quib`): their
-// top-level names share one scope.
+// The page's scripts are classic scripts loaded in order by boot.js (which keeps `quib` and
+// `pageText`): their top-level names share one scope.
 'use strict';
 
 const $ = (id) => document.getElementById(id);
 
 let M = null;           // the host module
-
-// A text of the page, written into it from the game's texts when the player is built (the
-// data-* attributes of #pageTexts); `arg` takes the place of %1.
-function pageText(name, arg = '') {
-  return $('pageTexts').dataset[name].replace('%1', () => String(arg));
-}
 
 // What happens while the keyboard stays where it is (a new question after "Antworten", a game
 // saved), told to screen readers through the page's polite live region. Each text is a new

@@ -16,7 +16,8 @@ const CACHE = 'quibgame ' + SCOPE;
 // The player's files; a file the site does not have (404) is left out of a set.
 const PLAYER = ['', 'index.html', 'quib.css', 'quibgame.js', 'quibgame.wasm', 'boot.js', 'forms.js',
   'desk.js', 'store.js', 'windows.js', 'quib.js', 'saves.js', 'splash.png', 'quibgame-32.png',
-  'quibgame-tilted-32.png', 'quibgame.webmanifest', 'quibgame-192.png', 'quibgame-512.png'].map((f) => SCOPE + f);
+  'quibgame-tilted-32.png', 'quibgame.webmanifest', 'quibgame-192.png', 'quibgame-512.png',
+].map((f) => SCOPE + f);
 const MANIFEST = SCOPE + 'data/manifest.json';
 // Kept in the data cache (not in memory: the browser stops an idle worker): the name of the
 // player's set in use, and, until the page has been told, that a start took a new one.
@@ -81,8 +82,10 @@ async function playerSets() {
 }
 const completeSet = async (name) => !!(await (await caches.open(name)).match(COMPLETE));
 
-// The name of the set in use ('' none yet), read again when the browser has restarted the worker.
+// The name of the set in use ('' none yet), read again when the browser has restarted the worker,
+// and the set itself, opened once for the files of a start rather than once for each.
 let inUse = null;
+let inUseCache = null;
 async function setInUse() {
   if (inUse === null) {
     const kept = await (await caches.open(CACHE)).match(IN_USE);
@@ -96,8 +99,6 @@ async function useSet(name) {
   inUse = name;
   inUseCache = null;
 }
-// The set in use, opened once for the files of a start rather than once for each.
-let inUseCache = null;
 async function setInUseCache() {
   const name = await setInUse();
   if (!name) return null;
