@@ -7,6 +7,8 @@
 //            only with the engine up and the data installed, so that OK answers at once. Its floor
 //            is the bare picture plus the start window's timer (the choices are due after its
 //            third tick even with everything loaded beforehand).
+// For reference, a third page: the bare page kept by a service worker of its own that answers its
+// page and picture from its cache (kept/): what any page pays that starts without the network.
 // A first visit is a fresh browser context (no cache, no IndexedDB); the repeat visit loads the
 // page again in that context, once the first has its service worker at work. The server answers as a static host does: Last-Modified, and 304
 // to a request that names it.
@@ -30,12 +32,32 @@ if (!splash) { console.error('bench_start: no start picture (img#imgIntro) in ' 
 const bare = `<!DOCTYPE html>\n<html lang="de"><head><meta charset="utf-8"><title>QuibGame</title></head>\n` +
   `<body style="margin:0;background:#3a6ea5"><img src="${splash}" alt="Titelbild" width="513" height="323"></body></html>\n`;
 
+const keptFiles = {
+  '/kept/': [types['.html'], bare.replace('</head>', '<script src="kept.js" defer></script></head>')],
+  // Settles once the worker answers this page's requests.
+  '/kept/kept.js': [types['.js'], `window.kept = navigator.serviceWorker.register('kept-sw.js')
+  .then(() => navigator.serviceWorker.ready)
+  .then(() => navigator.serviceWorker.controller || new Promise((r) =>
+    navigator.serviceWorker.addEventListener('controllerchange', r, { once: true })));\n`],
+  '/kept/kept-sw.js': [types['.js'], `self.addEventListener('install', (e) => e.waitUntil(caches.open('kept')
+  .then((c) => c.addAll(['./', ${JSON.stringify(splash)}])).then(() => self.skipWaiting())));
+self.addEventListener('activate', (e) => e.waitUntil(self.clients.claim()));
+self.addEventListener('fetch', (e) => e.respondWith(caches.open('kept').then((c) => c.match(e.request))
+  .then((r) => r || fetch(e.request))));\n`],
+};
+
 const server = http.createServer((req, res) => {
-  const url = decodeURIComponent(new URL(req.url, 'http://x').pathname);
+  let url = decodeURIComponent(new URL(req.url, 'http://x').pathname);
   if (url === '/bare.html') {
     res.writeHead(200, { 'Content-Type': types['.html'] }).end(bare);
     return;
   }
+  if (keptFiles[url]) {
+    res.writeHead(200, { 'Content-Type': keptFiles[url][0] }).end(keptFiles[url][1]);
+    return;
+  }
+  // The kept page's picture is the site's.
+  if (url.startsWith('/kept/')) url = url.slice('/kept'.length);
   const file = path.join(root, url.endsWith('/') ? url + 'index.html' : url);
   if (!file.startsWith(root)) { res.writeHead(403).end(); return; }
   fs.stat(file, (err, st) => {
@@ -77,7 +99,8 @@ const browser = await puppeteer.launch({
 const SETTLE_MS = 1500;
 const median = (xs) => { const s = [...xs].sort((a, b) => a - b); return s[Math.floor(s.length / 2)]; };
 
-async function visit(page, url, game) {
+async function visit(page, url, which) {
+  const game = which === 'game';
   await page.goto(url, { waitUntil: 'load' });
   await page.waitForFunction((game) => window.__startTimes.picture > 0 && (!game || window.__startTimes.usable > 0),
     { timeout: 30000 }, game);
@@ -89,16 +112,19 @@ async function visit(page, url, game) {
     // A repeat visit comes after a visit that got as far as a player's does: the service worker
     // at work and the player kept.
     await page.evaluate(() => window.quib.worker);
+  } else if (which === 'kept') {
+    await page.evaluate(() => window.kept);
   }
   return times;
 }
 
-const rows = { first: { game: [], bare: [], usable: [], timer: 0 }, repeat: { game: [], bare: [], usable: [], timer: 0 } };
+const rows = {};
+for (const kind of ['first', 'repeat']) rows[kind] = { game: [], bare: [], kept: [], usable: [], timer: 0 };
 try {
   for (let i = 0; i < runs; ++i) {
-    // Game and bare page in turns, each in a context of its own, so that load on the machine
-    // falls on both alike.
-    for (const game of [true, false]) {
+    // The pages in turns, each in a context of its own, so that load on the machine falls on
+    // them alike.
+    for (const which of ['game', 'bare', 'kept']) {
       const context = await browser.createBrowserContext();
       const page = await context.newPage();
       // A new window of the browser loads the browser's own pages for it (its address bar's
@@ -106,15 +132,13 @@ try {
       // measures the browser's work as much as its own, the lighter page most.
       await new Promise((r) => setTimeout(r, SETTLE_MS));
       await page.evaluateOnNewDocument(watch);
-      const url = game ? base : base + 'bare.html';
+      const url = base + { game: '', bare: 'bare.html', kept: 'kept/' }[which];
       for (const kind of ['first', 'repeat']) {
-        const t = await visit(page, url, game);
-        if (game) {
-          rows[kind].game.push(t.picture);
+        const t = await visit(page, url, which);
+        rows[kind][which].push(t.picture);
+        if (which === 'game') {
           rows[kind].usable.push(t.usable);
           rows[kind].timer = t.timer;
-        } else {
-          rows[kind].bare.push(t.picture);
         }
       }
       await context.close();
@@ -128,7 +152,7 @@ try {
 const out = { picture: splash };
 for (const kind of ['first', 'repeat']) {
   const r = rows[kind];
-  out[kind] = { picture_ms: median(r.game), bare_picture_ms: median(r.bare), usable_ms: median(r.usable),
-    timer_ms: r.timer };
+  out[kind] = { picture_ms: median(r.game), bare_picture_ms: median(r.bare), kept_picture_ms: median(r.kept),
+    usable_ms: median(r.usable), timer_ms: r.timer };
 }
 console.log(JSON.stringify(out));
