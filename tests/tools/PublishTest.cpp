@@ -20,6 +20,7 @@
 #include <signal.h>
 #include <spawn.h>
 #include <sstream>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
@@ -316,6 +317,36 @@ TEST(Publish, RepublishReplacesItsOwnFiles) {
     // A temporary folder that an interrupted publish left beside the site goes with the next.
     fs::create_directories(tmp / ".empty.publish-Ab12Cd" / "data");
     ASSERT_EQ(Publish(args).code, 0);
+    EXPECT_TRUE(Leftovers(site).empty());
+}
+
+// A second publish into a folder while one is at work there is refused before it writes or
+// removes anything (it would take the first's staging folder for a leftover); once the first
+// has ended, publishing goes on as before.
+TEST(Publish, OnePublishIntoAFolderAtATime) {
+    TempDir tmp;
+    const fs::path demo = CopyDemo(tmp);
+    const fs::path site = tmp / "site";
+    const std::vector<std::string> args{demo.string(), "-o", site.string(), "--player",
+                                        MakePlayer(tmp).string()};
+    ASSERT_EQ(Publish(args).code, 0);
+    fs::create_directories(site / ".quibgame-publish-Ab12Cd"); // the running one's staging folder
+    const auto before = Tree(site);
+
+    const int running = ::open(site.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_GE(running, 0);
+    ASSERT_EQ(::flock(running, LOCK_EX | LOCK_NB), 0);
+    WriteText(demo / "QuibPics" / "new.gif", "GIF89a");
+    PublishRun r = Publish(args);
+    EXPECT_EQ(r.code, 1);
+    EXPECT_NE(r.err.find("another publish into " + site.string() + " is running"), std::string::npos) << r.err;
+    EXPECT_EQ(Tree(site), before);
+    EXPECT_TRUE(fs::is_directory(site / ".quibgame-publish-Ab12Cd"));
+
+    ::close(running);
+    r = Publish(args);
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_TRUE(fs::exists(site / "data" / "QuibPics" / "new.gif"));
     EXPECT_TRUE(Leftovers(site).empty());
 }
 

@@ -97,8 +97,9 @@ Usage:
       UTF-8) is left out and listed. SITE/.quibgame-published records the files
       publish wrote: publishing again replaces and removes only those and keeps
       every other file (a .git, a CNAME). SITE must be new, empty or hold such a
-      record; anything else is refused. Each file is put in place whole, so an
-      interrupted publish leaves each one old or new and the next one mends it.
+      record; anything else is refused, and so is a second publish into SITE while
+      one is at work there. Each file is put in place whole, so an interrupted
+      publish leaves each one old or new and the next one mends it.
       The web player comes from --player DIR, else $QUIBGAME_WEB_PLAYER, else
       share/quibgame/web of the installation (scripts/web builds it).
       Serve SITE with any web server, e.g. "python3 -m http.server" in it.

@@ -18,6 +18,7 @@
 #include <random>
 #include <set>
 #include <stdexcept>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -697,6 +698,13 @@ int PublishSite(const PublishOptions& o, std::ostream& out, std::ostream& err) {
         Fd root(::open(site.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
         if (!root)
             Fail("cannot open the folder " + shownSite, errno);
+        // One publish into a folder at a time: a second would take the first's staging folder
+        // for a leftover and remove it mid-way, and each would read a record the other is
+        // changing. The lock is on the folder itself, so no file of ours stands in it, and it
+        // ends with the process. A file system without such locks publishes as before.
+        if (::flock(root.get(), LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK)
+            throw PublishError("another publish into " + shownSite +
+                               " is running; publish again when it has ended");
         const std::set<std::string> owned = OwnedFiles(root.get(), shownSite, playerNames);
         if (::fstat(root.get(), &st) != 0)
             Fail("cannot look at " + shownSite, errno);
